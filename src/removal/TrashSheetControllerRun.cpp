@@ -230,6 +230,7 @@ void TrashSheetController::applyOutcome(const QString& path, const RemovalResult
         return;
     case RemovalOutcome::Removed:
     case RemovalOutcome::AlreadyGone:
+    case RemovalOutcome::NoLongerThere:
         m_fileErrors.remove(path);
         m_failureReasons.remove(path);
         break;
