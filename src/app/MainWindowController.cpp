@@ -20,6 +20,7 @@
 #include "removal/InterruptedRemovals.h"
 #include "removal/TrashSheetController.h"
 #include "removal/views/TrashSheet.h"
+#include "platform/desktop/Trash.h"
 #include "results/ResultsController.h"
 #include "scan/CountingViewController.h"
 #include "scan/ProcessingViewController.h"
@@ -66,6 +67,7 @@ std::unique_ptr<MainWindowController> MainWindowController::create(Environment e
     // The session keeps the logger of this moment for the rest of the run.
     controller->m_session = std::make_shared<Session>(controller->m_db, controller->m_logger);
     controller->m_storeQueue = std::make_unique<SerialQueue>(QStringLiteral("com.lanternforges.Pairsift.staging"));
+    controller->recoverInterruptedRemovals();
     controller->m_loader = std::make_unique<SessionLoader>(controller->m_db);
     controller->m_results = std::make_unique<ResultsController>(*controller->m_session);
     controller->m_results->setLocationsProvider([scanLocations = controller->m_scanLocations.get()] {
@@ -175,8 +177,20 @@ bool MainWindowController::initDatabase(StoreFailure& failure)
         failure = {StoreFailure::Kind::CannotOpen, path, reason};
         return false;
     }
-    recoverInterruptedRemovals(*m_db, m_logger);
     return true;
+}
+
+void MainWindowController::recoverInterruptedRemovals()
+{
+    m_storeQueue->async([db = m_db, logger = m_logger] {
+        const QList<StagedPlace> places = stagedPlaces(*db);
+        pairsift::recoverInterruptedRemovals(places, logger);
+        QStringList paths;
+        for (const StagedPlace& place : places)
+            paths.append(place.path);
+        for (const QString& info : removeUnmovedTrashInfo(paths))
+            logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
+    });
 }
 
 void MainWindowController::closeDatabase()

@@ -277,6 +277,10 @@ private:
     bool lockStore(StoreFailure& failure);
     void initLogging();
     bool initDatabase(StoreFailure& failure);
+    // Puts back what a removal that the program's end interrupted left beside the staged files, and removes
+    // the Trash's information files it wrote for files that never moved, on the store queue: before any
+    // removal can start, never before the window shows.
+    void recoverInterruptedRemovals();
     void closeDatabase();
     void replaceView(QWidget* newView);
     void countingCompletion(const RunOutcome& outcome);

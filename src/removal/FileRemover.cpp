@@ -7,12 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,27 +22,19 @@ namespace {
 
 const QString notLinked = QStringLiteral("could not be replaced by a link");
 
-// The full path of `name` in the folder of `path`, for the log.
-QString pathBeside(const QString& path, const QByteArray& name)
+// "step: cause", naming each once.
+QString described(const Error& error)
 {
-    return QFileInfo(path).absolutePath() + QLatin1Char('/') + QFile::decodeName(name);
+    if (error.underlyingMessage.isEmpty() || error.underlyingMessage == error.description)
+        return error.description;
+    return error.description + QStringLiteral(": ") + error.underlyingMessage;
 }
 
 } // namespace
 
-RemovalFileSystem RemovalFileSystem::withTrash(MoveToTrash moveToTrash)
+RemovalFileSystem RemovalFileSystem::withTrash(MoveToTrash moveToTrash, IsInTrash isInTrash)
 {
-    RemovalFileSystem fileSystem;
-    fileSystem.moveToTrash = std::move(moveToTrash);
-    fileSystem.renameWithoutReplacing = [](int folder, const QByteArray& from, const QByteArray& to, Error* error) {
-        return pairsift::renameWithoutReplacing(folder, from.constData(), folder, to.constData())
-            || systemFailure(error, errno, qt_error_string(errno));
-    };
-    // Without a flag unlinkat never removes a folder.
-    fileSystem.removeName = [](int folder, const QByteArray& name, Error* error) {
-        return ::unlinkat(folder, name.constData(), 0) == 0 || systemFailure(error, errno, qt_error_string(errno));
-    };
-    return fileSystem;
+    return {std::move(moveToTrash), std::move(isInTrash)};
 }
 
 FileRemover::FileRemover(SOLoggerPtr logger, RemovalFileSystem fileSystem, StopTest isStopped)
@@ -58,13 +50,30 @@ bool FileRemover::existsAtPath(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT;
 }
 
-void FileRemover::log(const QString& path, const RemovalCheck& check) const
+std::optional<RemovalResult> FileRemover::verdict(const RemovalCheck& check, const QString& path) const
 {
     const std::optional<RemovalResult>& verdict = check.verdict();
-    if (verdict && verdict->outcome == RemovalOutcome::AlreadyGone)
+    if (!verdict)
+        return std::nullopt;
+    switch (verdict->outcome) {
+    case RemovalOutcome::NoLongerThere:
+        // A run that ended before the store heard of it: the file is where this program sent it.
+        if (check.folder() >= 0 && m_fileSystem.isInTrash && m_fileSystem.isInTrash(check.folder(), path)) {
+            logInfo(m_logger, "File '%@' is already in the Trash", path);
+            return RemovalResult{RemovalOutcome::Removed, {}, {}};
+        }
+        logInfo(m_logger, "File '%@' is no longer at its place", path);
+        break;
+    case RemovalOutcome::AlreadyGone:
         logInfo(m_logger, "File '%@' is already gone: %@", path, verdict->reason);
-    else if (verdict && verdict->outcome == RemovalOutcome::Refused)
+        break;
+    case RemovalOutcome::Refused:
         logError(m_logger, "Not removing '%@': %@", path, verdict->reason);
+        break;
+    default:
+        break;
+    }
+    return verdict;
 }
 
 RemovalResult FileRemover::changed(const QString& path) const
@@ -76,15 +85,15 @@ RemovalResult FileRemover::changed(const QString& path) const
 RemovalResult FileRemover::trashFailure(const QString& path, const Error& error) const
 {
     logError(m_logger, "Error trashing file '%@': %ld", path, error.code);
-    logDebug(m_logger, "%@", error.message());
-    return {RemovalOutcome::TrashFailed, QStringLiteral("it could not be moved to the Trash: ") + error.message(),
+    logDebug(m_logger, "%@", described(error));
+    return {RemovalOutcome::TrashFailed, QStringLiteral("it could not be moved to the Trash: ") + described(error),
         QStringLiteral("could not be moved to the Trash")};
 }
 
 RemovalResult FileRemover::deleteFailure(const QString& path, const Error& error) const
 {
-    logError(m_logger, "Error deleting file '%@': %@", path, error.message());
-    return {RemovalOutcome::Failed, QStringLiteral("it could not be deleted: ") + error.message(),
+    logError(m_logger, "Error deleting file '%@': %@", path, described(error));
+    return {RemovalOutcome::Failed, QStringLiteral("it could not be deleted: ") + described(error),
         QStringLiteral("could not be deleted")};
 }
 
@@ -96,79 +105,91 @@ RemovalResult FileRemover::reported(const QString& path, RemovalResult result) c
     return result;
 }
 
-std::optional<RemovalResult> FileRemover::setAside(RemovalCheck& check, const QString& path, const QByteArray& aside,
-    const std::function<RemovalResult(const Error&)>& renameFailure)
+std::optional<RemovalResult> FileRemover::setAside(RemovalCheck& check, const QString& path)
 {
     if (!check.isUnchanged(check.name()))
         return changed(path);
     // Before the change, so that whatever a crash leaves behind can be told apart.
-    logInfo(m_logger, "Setting '%@' aside as '%@' until it is removed", path, pathBeside(path, aside));
-    Error error;
-    if (!m_fileSystem.renameWithoutReplacing(check.folder(), check.name(), aside, &error))
-        return renameFailure(error);
+    logInfo(m_logger, "Setting '%@' aside as '%@' until it is removed", path, check.asidePath());
+    if (!moveToPrivateName(check.folder(), check.name().constData(), check.folder(), check.aside().constData())) {
+        // Nothing moved: a failure of this file, not of the Trash, so no mark and no permanent deletion.
+        const QString cause = qt_error_string(errno);
+        logError(m_logger, "Unable to set '%@' aside: %@", path, cause);
+        return RemovalResult{RemovalOutcome::Failed, QStringLiteral("it could not be set aside: ") + cause,
+            QStringLiteral("could not be set aside")};
+    }
     // What was renamed is what was checked only if a save by another program did not land on the name
     // between the last look and the rename; the rename itself changes the file's ctime. Its folder and its
     // kept copy are looked at again immediately before the step that removes it.
-    if (!check.acceptRename(aside))
-        return putBack(check, path, aside, changed(path));
+    if (!check.acceptRename(check.aside()))
+        return putBack(check, path, changed(path));
     return std::nullopt;
 }
 
-RemovalResult FileRemover::putBack(const RemovalCheck& check, const QString& path, const QByteArray& aside,
-    RemovalResult result) const
+RemovalResult FileRemover::putBack(const RemovalCheck& check, const QString& path, RemovalResult result) const
 {
-    Error error;
-    if (m_fileSystem.renameWithoutReplacing(check.folder(), aside, check.name(), &error))
+    if (moveToVisibleName(check.folder(), check.aside().constData(), check.folder(), check.name().constData()))
         return result;
-    return leftAside(path, aside, error, std::move(result));
+    return leftAside(check, path, std::move(result));
 }
 
-RemovalResult FileRemover::leftAside(const QString& path, const QByteArray& aside, const Error& error, RemovalResult result) const
+RemovalResult FileRemover::leftAside(const RemovalCheck& check, const QString& path, RemovalResult result) const
 {
-    logError(m_logger, "Unable to put '%@' back, it stays as '%@': %@", path, pathBeside(path, aside), error.message());
-    result.reason += formatString("; what was at its place is kept as '%@'", pathBeside(path, aside));
+    logError(m_logger, "Unable to put '%@' back, it stays as '%@': %@", path, check.asidePath(), qt_error_string(errno));
+    result.reason += formatString("; what was at its place is kept as '%@'", check.asidePath());
     return result;
 }
 
-std::optional<RemovalResult> FileRemover::removeAside(RemovalCheck& check, const QString& path, const QByteArray& aside,
-    bool isMarked)
+std::optional<RemovalResult> FileRemover::removeAside(RemovalCheck& check, const QString& path, bool isMarked)
 {
-    Error error;
-    if (isMarked) {
-        // What another program does to the kept copy between this last look and the unlink cannot be seen:
-        // a deletion of the kept copy in those microseconds is the one change no check can close.
-        if (!check.isUnchanged(aside))
-            return changed(path);
-        if (m_fileSystem.removeName(check.folder(), aside, &error))
-            return std::nullopt;
-        return deleteFailure(path, error);
-    }
+    if (isMarked)
+        return deleteAside(check, path);
     bool hasChanged = false;
     const auto mayMove = [&] {
-        hasChanged = !check.isUnchanged(aside);
+        hasChanged = !check.isUnchanged(check.aside());
         return !hasChanged;
     };
-    error = {QStringLiteral("NSPOSIXErrorDomain"), ENOTSUP, QStringLiteral("No Trash is available"), {}};
-    if (m_fileSystem.moveToTrash && m_fileSystem.moveToTrash(check.folder(), aside, path, mayMove, &error))
+    Error error{QStringLiteral("NSPOSIXErrorDomain"), ENOTSUP, QStringLiteral("No Trash is available"), {}};
+    if (m_fileSystem.moveToTrash && m_fileSystem.moveToTrash(check.folder(), check.aside(), path, mayMove, &error))
         return std::nullopt;
     return hasChanged ? changed(path) : trashFailure(path, error);
+}
+
+std::optional<RemovalResult> FileRemover::deleteAside(RemovalCheck& check, const QString& path)
+{
+    if (!check.isUnchanged(check.aside()))
+        return changed(path);
+    if (!removeName(check.folder(), check.aside().constData()))
+        return deleteFailure(path, {QStringLiteral("NSPOSIXErrorDomain"), errno, qt_error_string(errno), {}});
+    // Another program may have deleted the kept copy in the microseconds since the last look: the content
+    // read through the descriptor the check holds comes back under the hidden name.
+    if (check.isKeptCopyUnchanged())
+        return std::nullopt;
+    logError(m_logger, "Not removing '%@': its kept copy changed while it was being deleted", path);
+    if (!check.stagedFile().writeBack(check.folder(), check.aside())) {
+        logError(m_logger, "Unable to write '%@' back as '%@': %@", path, check.asidePath(), qt_error_string(errno));
+        return RemovalResult{RemovalOutcome::Failed,
+            QStringLiteral("its kept copy changed while it was being deleted, and it could not be written back"),
+            QStringLiteral("could not be deleted")};
+    }
+    return RemovalResult{RemovalOutcome::Refused, QStringLiteral("its kept copy changed while it was being deleted"),
+        QStringLiteral("changed while being checked")};
 }
 
 RemovalResult FileRemover::deleteFile(const FileItem& file, bool isMarked)
 {
     const QString& path = file.name();
     RemovalCheck check(file, isMarked, m_isStopped);
-    log(path, check);
-    if (check.verdict())
-        return *check.verdict();
-    const QByteArray aside = asideName(check.name());
-    const auto renameFailure = [&](const Error& error) {
-        return isMarked ? deleteFailure(path, error) : trashFailure(path, error);
-    };
-    if (std::optional<RemovalResult> notSetAside = setAside(check, path, aside, renameFailure))
+    if (std::optional<RemovalResult> refused = verdict(check, path))
+        return *refused;
+    if (std::optional<RemovalResult> notSetAside = setAside(check, path))
         return reported(path, *notSetAside);
-    if (std::optional<RemovalResult> notRemoved = removeAside(check, path, aside, isMarked))
-        return reported(path, putBack(check, path, aside, *notRemoved));
+    // The path is never left empty, also when something throws.
+    auto backOnFailure = qScopeGuard([&] { putBack(check, path, {}); });
+    std::optional<RemovalResult> notRemoved = removeAside(check, path, isMarked);
+    backOnFailure.dismiss();
+    if (notRemoved)
+        return reported(path, putBack(check, path, *notRemoved));
     return {RemovalOutcome::Removed, {}, {}};
 }
 
@@ -185,67 +206,61 @@ RemovalResult FileRemover::deleteAndLinkFile(const FileItem& file, bool isMarked
         return {RemovalOutcome::Refused, QStringLiteral("it has no kept copy to link to"), QStringLiteral("had no kept copy")};
     }
     RemovalCheck check(file, true, m_isStopped);
-    log(path, check);
-    return check.verdict() ? *check.verdict() : reported(path, replaceByLink(check, path, kept, isMarked));
+    if (std::optional<RemovalResult> refused = verdict(check, path))
+        return *refused;
+    return reported(path, replaceByLink(check, path, kept, isMarked));
 }
 
 RemovalResult FileRemover::replaceByLink(RemovalCheck& check, const QString& path, const QString& kept, bool isMarked)
 {
     const int folder = check.folder();
     const QByteArray target = QFile::encodeName(QFileInfo(kept).absoluteFilePath());
-    const QByteArray temporaryLink = temporaryLinkName(check.name());
-    const QByteArray aside = asideName(check.name());
-    logInfo(m_logger, "Replacing '%@' by a link to '%@', made as '%@'", path, kept, pathBeside(path, temporaryLink));
-    if (::symlinkat(target.constData(), folder, temporaryLink.constData()) != 0) {
+    logInfo(m_logger, "Replacing '%@' by a link to '%@'", path, kept);
+    if (std::optional<RemovalResult> notSetAside = setAside(check, path))
+        return *notSetAside;
+    auto backOnFailure = qScopeGuard([&] { putBack(check, path, {}); });
+    // The link must lead to the kept copy that was checked.
+    if (!check.isUnchanged(check.aside())) {
+        backOnFailure.dismiss();
+        return putBack(check, path, changed(path));
+    }
+    // Made at the name itself, which it never replaces: a save that lands first keeps the name.
+    if (nameCalls().symlinkat(target.constData(), folder, check.name().constData()) != 0) {
+        backOnFailure.dismiss();
+        if (errno == EEXIST)
+            return putBack(check, path, changed(path));
         const QString message = qt_error_string(errno);
         logError(m_logger, "Error writing bookmark to '%@': %@", path, message);
-        return {RemovalOutcome::Failed, QStringLiteral("the link could not be made: ") + message, notLinked};
+        return putBack(check, path, {RemovalOutcome::Failed, QStringLiteral("the link could not be made: ") + message, notLinked});
     }
-    const auto withoutLink = [&](RemovalResult result) {
-        Error ignored;
-        m_fileSystem.removeName(folder, temporaryLink, &ignored);
-        return result;
-    };
-    const auto renameFailure = [&](const Error& error) {
-        logError(m_logger, "Unable to set '%@' aside: %@", path, error.message());
-        return RemovalResult{RemovalOutcome::Failed,
-            QStringLiteral("a second name for it could not be made: ") + error.message(), notLinked};
-    };
-    if (std::optional<RemovalResult> notSetAside = setAside(check, path, aside, renameFailure))
-        return withoutLink(*notSetAside);
-    // The link must lead to the kept copy that was checked.
-    if (!check.isUnchanged(aside))
-        return withoutLink(putBack(check, path, aside, changed(path)));
-    Error error;
-    if (!m_fileSystem.renameWithoutReplacing(folder, temporaryLink, check.name(), &error)) {
-        logError(m_logger, "Error writing bookmark to '%@': %@", path, error.message());
-        return withoutLink(putBack(check, path, aside,
-            {RemovalOutcome::Failed, QStringLiteral("the link could not take its place: ") + error.message(), notLinked}));
-    }
-    if (std::optional<RemovalResult> notRemoved = removeAside(check, path, aside, isMarked))
-        return restoreOverLink(check, path, aside, temporaryLink, target, *notRemoved);
+    backOnFailure.dismiss();
+    auto linkBackOnFailure = qScopeGuard([&] { restoreOverLink(check, path, target, {}); });
+    std::optional<RemovalResult> notRemoved = removeAside(check, path, isMarked);
+    linkBackOnFailure.dismiss();
+    if (notRemoved)
+        return restoreOverLink(check, path, target, *notRemoved);
     return {RemovalOutcome::Removed, {}, {}};
 }
 
-RemovalResult FileRemover::restoreOverLink(const RemovalCheck& check, const QString& path, const QByteArray& aside,
-    const QByteArray& temporaryLink, const QByteArray& target, RemovalResult result) const
+RemovalResult FileRemover::restoreOverLink(const RemovalCheck& check, const QString& path, const QByteArray& target,
+    RemovalResult result) const
 {
     // Whatever holds the name moves away first and is looked at there: a save that another program made
     // over the link meanwhile is never replaced.
     const int folder = check.folder();
-    Error error;
-    if (!m_fileSystem.renameWithoutReplacing(folder, check.name(), temporaryLink, &error))
-        return leftAside(path, aside, error, std::move(result));
+    const QByteArray movedLink = temporaryLinkName(check.name(), nameLimit(folder));
+    if (!moveToPrivateName(folder, check.name().constData(), folder, movedLink.constData()))
+        return leftAside(check, path, std::move(result));
     char buffer[4096];
-    const ssize_t length = ::readlinkat(folder, temporaryLink.constData(), buffer, sizeof buffer);
+    const ssize_t length = ::readlinkat(folder, movedLink.constData(), buffer, sizeof buffer);
     const bool isTheLink = length >= 0 && QByteArrayView(buffer, length) == target;
-    if (isTheLink && m_fileSystem.renameWithoutReplacing(folder, aside, check.name(), &error)) {
-        m_fileSystem.removeName(folder, temporaryLink, &error);
+    if (isTheLink && moveToVisibleName(folder, check.aside().constData(), folder, check.name().constData())) {
+        removeName(folder, movedLink.constData());
         return result;
     }
     // Another program's save, or a file that cannot come back: what was at the name returns to it.
-    m_fileSystem.renameWithoutReplacing(folder, temporaryLink, check.name(), &error);
-    return putBack(check, path, aside, std::move(result));
+    moveToVisibleName(folder, movedLink.constData(), folder, check.name().constData());
+    return putBack(check, path, std::move(result));
 }
 
 void FileRemover::logFileInfo(const QString& path) const

@@ -1,18 +1,19 @@
 #include "removal/InterruptedRemovals.h"
 
 #include "photolibs/ContainerType.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
 #include "store/PairsiftDatabase.h"
 #include "support/logging/SOLogger.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,18 +25,24 @@ const QByteArray asidePrefix = ".pairsift-aside-";
 // Hex digits of the name's digest in a shortened beside name: 64 bits, no two names of one folder meet.
 constexpr qsizetype digestLength = 16;
 
-QByteArray besideName(const QByteArray& name, const QByteArray& prefix)
+QByteArray besideName(const QByteArray& name, const QByteArray& prefix, qsizetype limit)
 {
-    if (prefix.size() + name.size() <= maximumNameLength)
+    if (prefix.size() + name.size() <= limit)
         return prefix + name;
     const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(digestLength);
-    return prefix + leadingBytes(name, maximumNameLength - prefix.size() - digestLength - 1) + '~' + digest;
+    return prefix + leadingBytes(name, limit - prefix.size() - digestLength - 1) + '~' + digest;
 }
 
-QByteArray besidePath(const QByteArray& path, const QByteArray& prefix)
+FileDescriptor openParent(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    return path.left(slash + 1) + besideName(path.mid(slash + 1), prefix);
+    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
+    return FileDescriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+QByteArray lastComponent(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
 QString decoded(const QByteArray& path)
@@ -43,71 +50,135 @@ QString decoded(const QByteArray& path)
     return QFile::decodeName(path);
 }
 
-void removeTemporaryLink(const QByteArray& path, const SOLoggerPtr& logger)
+QByteArray linkTarget(int folder, const QByteArray& name)
 {
-    const QByteArray link = temporaryLinkPath(path);
-    struct stat status {};
-    if (::lstat(link.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return;
-    if (::unlink(link.constData()) == 0)
-        logInfo(logger, "Removed the temporary link '%@' of an interrupted removal", decoded(link));
-    else
-        logError(logger, "Unable to remove the temporary link '%@': %@", decoded(link), qt_error_string(errno));
+    char buffer[4096];
+    const ssize_t length = ::readlinkat(folder, name.constData(), buffer, sizeof buffer);
+    return length < 0 ? QByteArray() : QByteArray(buffer, length);
 }
 
-void putAsideCopyBack(const QByteArray& path, const SOLoggerPtr& logger)
-{
-    const QByteArray aside = asidePath(path);
-    struct stat asideStatus {};
-    if (::lstat(aside.constData(), &asideStatus) != 0 || !S_ISREG(asideStatus.st_mode))
-        return;
-    struct stat current {};
-    bool isPutBack = false;
-    if (::lstat(path.constData(), &current) != 0) {
-        if (errno != ENOENT) {
-            logError(logger, "Unable to inspect file '%@': %@", decoded(path), qt_error_string(errno));
+// One file's folder and the names beside it, with the link target that only the removal itself wrote.
+class Leftovers {
+public:
+    Leftovers(int folder, const QByteArray& path, const QString& keptCopy, const SOLoggerPtr& logger)
+        : m_folder(folder)
+        , m_path(path)
+        , m_name(lastComponent(path))
+        , m_link(temporaryLinkName(m_name, nameLimit(folder)))
+        , m_aside(asideName(m_name, nameLimit(folder)))
+        , m_ownLinkTarget(keptCopy.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(keptCopy).absoluteFilePath()))
+        , m_logger(logger)
+    {
+    }
+
+    void removeTemporaryLink() const
+    {
+        struct stat status {};
+        if (::fstatat(m_folder, m_link.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode))
+            return;
+        if (removeName(m_folder, m_link.constData()))
+            logInfo(m_logger, "Removed the temporary link '%@' of an interrupted removal", besidePath(m_link));
+        else
+            logError(m_logger, "Unable to remove the temporary link '%@': %@", besidePath(m_link), qt_error_string(errno));
+    }
+
+    void putAsideCopyBack() const
+    {
+        struct stat aside {};
+        if (::fstatat(m_folder, m_aside.constData(), &aside, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(aside.st_mode))
+            return;
+        struct stat current {};
+        if (::fstatat(m_folder, m_name.constData(), &current, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                reportPutBack(moveToVisibleName(m_folder, m_aside.constData(), m_folder, m_name.constData()));
+            else
+                logError(m_logger, "Unable to inspect file '%@': %@", decoded(m_path), qt_error_string(errno));
+        } else if (S_ISLNK(current.st_mode) && isOwnLink(m_name)) {
+            takeBackFromOwnLink();
+        } else if (S_ISREG(current.st_mode) && current.st_dev == aside.st_dev && current.st_ino == aside.st_ino) {
+            // A second name beside the file itself: the name is all there is to undo.
+            if (removeName(m_folder, m_aside.constData()))
+                logInfo(m_logger, "Removed the second name '%@' of '%@' left by an interrupted removal", besidePath(m_aside), decoded(m_path));
+        } else {
+            leftAlone();
+        }
+    }
+
+private:
+    QString besidePath(const QByteArray& name) const
+    {
+        return decoded(m_path.left(m_path.size() - m_name.size()) + name);
+    }
+
+    bool isOwnLink(const QByteArray& name) const
+    {
+        return !m_ownLinkTarget.isEmpty() && linkTarget(m_folder, name) == m_ownLinkTarget;
+    }
+
+    // The link the removal wrote moves out of the way (never replacing anything) and is looked at there:
+    // another program may have saved over it meanwhile, and what it saved goes back to the path.
+    void takeBackFromOwnLink() const
+    {
+        if (!moveToPrivateName(m_folder, m_name.constData(), m_folder, m_link.constData())) {
+            logError(m_logger, "Unable to put '%@' back, it stays as '%@': %@", decoded(m_path), besidePath(m_aside), qt_error_string(errno));
             return;
         }
-        isPutBack = renameWithoutReplacing(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData());
-    } else if (S_ISLNK(current.st_mode)) {
-        // The link had taken the file's place, but the file set aside was never deleted: it takes it back.
-        isPutBack = ::rename(aside.constData(), path.constData()) == 0;
-    } else if (S_ISREG(current.st_mode) && current.st_dev == asideStatus.st_dev && current.st_ino == asideStatus.st_ino) {
-        // A second name beside the file itself, as an earlier version gave it: the name is all there is to undo.
-        if (::unlink(aside.constData()) == 0)
-            logInfo(logger, "Removed the second name '%@' of '%@' left by an interrupted removal", decoded(aside), decoded(path));
-        return;
-    } else {
-        logWarning(logger, "An interrupted removal left a copy of '%@' as '%@'; something else is at the path now",
-            decoded(path), decoded(aside));
-        return;
+        if (!isOwnLink(m_link)) {
+            moveToVisibleName(m_folder, m_link.constData(), m_folder, m_name.constData());
+            leftAlone();
+            return;
+        }
+        const bool isPutBack = moveToVisibleName(m_folder, m_aside.constData(), m_folder, m_name.constData());
+        const int code = errno;
+        if (isPutBack || code == EEXIST)
+            removeName(m_folder, m_link.constData());
+        else
+            moveToVisibleName(m_folder, m_link.constData(), m_folder, m_name.constData());
+        errno = code;
+        reportPutBack(isPutBack);
     }
-    if (isPutBack)
-        logInfo(logger, "Put '%@' back after an interrupted removal", decoded(path));
-    else
-        logError(logger, "Unable to put '%@' back, it stays as '%@': %@", decoded(path), decoded(aside), qt_error_string(errno));
-}
+
+    void reportPutBack(bool isPutBack) const
+    {
+        if (isPutBack)
+            logInfo(m_logger, "Put '%@' back after an interrupted removal", decoded(m_path));
+        else
+            logError(m_logger, "Unable to put '%@' back, it stays as '%@': %@", decoded(m_path), besidePath(m_aside), qt_error_string(errno));
+    }
+
+    void leftAlone() const
+    {
+        logWarning(m_logger, "An interrupted removal left a copy of '%@' as '%@'; something else is at the path now",
+            decoded(m_path), besidePath(m_aside));
+    }
+
+    int m_folder;
+    QByteArray m_path;
+    QByteArray m_name;
+    QByteArray m_link;
+    QByteArray m_aside;
+    QByteArray m_ownLinkTarget;
+    const SOLoggerPtr& m_logger;
+};
 
 } // namespace
 
-QByteArray temporaryLinkName(const QByteArray& name)
+QByteArray temporaryLinkName(const QByteArray& name, qsizetype limit)
 {
-    return besideName(name, linkPrefix);
+    return besideName(name, linkPrefix, limit);
 }
 
-QByteArray asideName(const QByteArray& name)
+QByteArray asideName(const QByteArray& name, qsizetype limit)
 {
-    return besideName(name, asidePrefix);
-}
-
-QByteArray temporaryLinkPath(const QByteArray& path)
-{
-    return besidePath(path, linkPrefix);
+    return besideName(name, asidePrefix, limit);
 }
 
 QByteArray asidePath(const QByteArray& path)
 {
-    return besidePath(path, asidePrefix);
+    const FileDescriptor folder = openParent(path);
+    const QByteArray name = lastComponent(path);
+    const qsizetype limit = folder.isOpen() ? nameLimit(folder.get()) : maximumNameLength;
+    return path.left(path.size() - name.size()) + asideName(name, limit);
 }
 
 bool hasAsideCopy(const QString& path)
@@ -116,28 +187,35 @@ bool hasAsideCopy(const QString& path)
     return ::lstat(asidePath(QFile::encodeName(path)).constData(), &status) == 0;
 }
 
-void recoverInterruptedRemovals(const QStringList& paths, const SOLoggerPtr& logger)
+void recoverInterruptedRemovals(const QList<StagedPlace>& places, const SOLoggerPtr& logger)
 {
-    for (const QString& path : paths) {
-        const QByteArray encoded = QFile::encodeName(path);
-        removeTemporaryLink(encoded, logger);
-        putAsideCopyBack(encoded, logger);
+    for (const StagedPlace& place : places) {
+        const QByteArray path = QFile::encodeName(place.path);
+        const FileDescriptor folder = openParent(path);
+        if (!folder.isOpen())
+            continue; // nothing can be beside a file whose folder is gone
+        const Leftovers leftovers(folder.get(), path, place.keptCopy, logger);
+        leftovers.removeTemporaryLink();
+        leftovers.putAsideCopyBack();
     }
 }
 
-void recoverInterruptedRemovals(PairsiftDatabase& database, const SOLoggerPtr& logger)
+QList<StagedPlace> stagedPlaces(PairsiftDatabase& database)
 {
-    QSet<QString> paths;
-    database.enumerateDeletedFiles([&paths](const QString& path, std::uint64_t, const QDateTime&, const QByteArray&,
+    QList<StagedPlace> places;
+    QSet<QString> keptCopies;
+    database.enumerateDeletedFiles([&](const QString& path, std::uint64_t, const QDateTime&, const QByteArray&,
                                        const QString& linkTarget, const QString& containerType, const QString&, bool*) {
-        // Only plain-folder files are ever replaced by links.
+        // Only plain-folder files are ever set aside or replaced by links.
         if (containerType != containerTypeDirectory)
             return;
-        paths.insert(path);
+        places.append({path, linkTarget});
         if (!linkTarget.isEmpty())
-            paths.insert(linkTarget);
+            keptCopies.insert(linkTarget);
     });
-    recoverInterruptedRemovals(QStringList(paths.cbegin(), paths.cend()), logger);
+    for (const QString& kept : keptCopies)
+        places.append({kept, {}});
+    return places;
 }
 
 } // namespace pairsift

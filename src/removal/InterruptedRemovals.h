@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -15,25 +15,29 @@ using SOLoggerPtr = std::shared_ptr<SOLogger>;
 // Removal works with two hidden names beside a file, both derived from the file's own name so that whatever
 // a crash leaves behind says which file it belongs to: the file moves to ".pairsift-aside-<name>" until it
 // is in the Trash or deleted, and a link that replaces it is made as ".pairsift-link-<name>" until it takes
-// the file's name. A name too long for that keeps its first bytes and a digest of the whole name, so that
-// both names fit for every name that fits.
-QByteArray temporaryLinkName(const QByteArray& name);
-QByteArray asideName(const QByteArray& name);
-// The same for a full path.
-QByteArray temporaryLinkPath(const QByteArray& path);
+// the file's name. A name too long for that in its folder (`limit`, see nameLimit()) keeps its first bytes
+// and a digest of the whole name, so that both names fit for every name that fits.
+QByteArray temporaryLinkName(const QByteArray& name, qsizetype limit);
+QByteArray asideName(const QByteArray& name, qsizetype limit);
+// The same for a full path, with the limit of its folder.
 QByteArray asidePath(const QByteArray& path);
 
-// A copy of the file at `path` set aside by an interrupted replacement still exists.
+// A copy of the file at `path` set aside by an interrupted removal still exists.
 bool hasAsideCopy(const QString& path);
 
-// Puts back what an interrupted removal of the file at each path left beside it: a file set aside returns
-// to its path when that is empty or holds the replacement link (a finished replacement leaves no file set
-// aside), and a temporary link is removed. Something else at the path is never replaced: the file set aside
-// then stays for the user. Blocks on the file system; every repair and every leftover it cannot repair is
-// logged.
-void recoverInterruptedRemovals(const QStringList& paths, const SOLoggerPtr& logger);
-// The same for the store's staged rows and their kept copies. Called once the store is open, before any
-// removal can start.
-void recoverInterruptedRemovals(PairsiftDatabase& database, const SOLoggerPtr& logger);
+// A staged file's path and the kept copy its row names (empty when none).
+struct StagedPlace {
+    QString path;
+    QString keptCopy;
+};
+
+// Puts back what an interrupted removal of each file left beside it: a temporary link is removed, and a
+// file set aside returns to its path when that is empty or holds the very link the removal made (one to
+// the row's kept copy), which then goes. Nothing else at the path (a file, a folder, a link of the user's)
+// is ever replaced: the file set aside then stays, and the warning names it. Works relative to each file's
+// folder and blocks on the file system; every repair and every leftover it cannot repair is logged.
+void recoverInterruptedRemovals(const QList<StagedPlace>& places, const SOLoggerPtr& logger);
+// The places of the store's staged plain-folder files and of their kept copies.
+QList<StagedPlace> stagedPlaces(PairsiftDatabase& database);
 
 } // namespace pairsift

@@ -1,6 +1,7 @@
 #include "removal/RemovalCheck.h"
 
 #include "model/FileItem.h"
+#include "platform/FileNames.h"
 #include "platform/Format.h"
 #include "removal/InterruptedRemovals.h"
 
@@ -23,9 +24,13 @@ std::optional<RemovalResult> refusal(const QString& reason, const QString& summa
     return RemovalResult{RemovalOutcome::Refused, reason, summary};
 }
 
-// The staged file, or its kept copy, is not where the row says.
-const RemovalResult notAtItsPlace{RemovalOutcome::Refused, QStringLiteral("it is no longer at its place"),
-    QStringLiteral("moved or missing")};
+// Nothing is at the staged path any more: only the row can go.
+const RemovalResult notAtItsPlace{RemovalOutcome::NoLongerThere, QStringLiteral("it is no longer at its place"),
+    QStringLiteral("no longer at its place")};
+// A name the store holds with characters the file system's bytes could not be read as: the path looked at
+// is not the file's, and whether the file is still there cannot be told.
+const RemovalResult unreadableName{RemovalOutcome::Refused, QStringLiteral("its name cannot be read as text"),
+    QStringLiteral("had a name that cannot be read")};
 const RemovalResult keptCopyMissing{RemovalOutcome::Refused, QStringLiteral("its kept copy is missing"), changedAfterScan};
 
 // Why a folder on `onTheWay` ("its path") could not be opened; `missing` when it does not exist.
@@ -64,19 +69,21 @@ std::optional<RemovalResult> RemovalCheck::check(const FileItem& file, bool need
 {
     const QString& path = file.name();
     const QFileInfo info(path);
+    m_folderPath = info.absolutePath() + QLatin1Char('/');
+    const RemovalResult& missing = path.contains(QChar::ReplacementCharacter) ? unreadableName : notAtItsPlace;
     m_name = QFile::encodeName(info.fileName());
     if (!m_folder.open(file.containerPath(), info.absolutePath()))
-        return unopenedFolder(errno, notAtItsPlace, QStringLiteral("its path"));
+        return unopenedFolder(errno, missing, QStringLiteral("its path"));
+    m_aside = asideName(m_name, nameLimit(folder()));
     struct stat aside {};
-    if (::fstatat(folder(), asideName(m_name).constData(), &aside, AT_SYMLINK_NOFOLLOW) == 0) {
-        return refusal(formatString("an interrupted removal left a copy of it at '%@'",
-                           QFile::decodeName(asidePath(QFile::encodeName(path)))),
+    if (::fstatat(folder(), m_aside.constData(), &aside, AT_SYMLINK_NOFOLLOW) == 0) {
+        return refusal(formatString("an interrupted removal left a copy of it at '%@'", asidePath()),
             QStringLiteral("had a copy left by an interrupted removal"));
     }
     if (!m_staged.look(folder(), m_name)) {
         const int code = errno;
         if (code == ENOENT)
-            return notAtItsPlace;
+            return missing;
         return refusal(QStringLiteral("it cannot be inspected: ") + qt_error_string(code), notChecked);
     }
     const struct stat& staged = m_staged.status();
@@ -150,6 +157,11 @@ std::optional<RemovalResult> RemovalCheck::compareContents(const FileItem& file,
 bool RemovalCheck::isUnchanged(const QByteArray& name) const
 {
     return m_folder.isAtItsPath() && m_staged.isAt(folder(), name) && isKeptCopyUnchanged();
+}
+
+QString RemovalCheck::asidePath() const
+{
+    return m_folderPath + QFile::decodeName(m_aside);
 }
 
 bool RemovalCheck::isKeptCopyUnchanged() const

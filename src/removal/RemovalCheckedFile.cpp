@@ -2,11 +2,15 @@
 
 #include "model/ContentOpen.h"
 #include "model/FileItem.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pairsift {
 namespace {
@@ -98,6 +102,32 @@ bool RemovalCheckedFile::isAt(int folder, const QByteArray& name) const
 {
     struct stat current {};
     return ::fstatat(folder, name.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 && isUnchanged(current, m_status);
+}
+
+bool RemovalCheckedFile::writeBack(int folder, const QByteArray& name) const
+{
+    FileDescriptor copy(::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        m_status.st_mode & 07777));
+    if (!copy.isOpen())
+        return false;
+    std::vector<char> buffer(FileItem::ChunkSize);
+    off_t offset = 0;
+    ssize_t length = 0;
+    while ((length = ::pread(m_descriptor.get(), buffer.data(), buffer.size(), offset)) != 0) {
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0 || !writeAll(copy.get(), buffer.data(), static_cast<std::size_t>(length)))
+            break;
+        offset += length;
+    }
+    const struct timespec times[2] = {m_status.st_atim, m_status.st_mtim};
+    if (length == 0 && ::fchmod(copy.get(), m_status.st_mode & 07777) == 0 && ::futimens(copy.get(), times) == 0
+        && ::fsync(copy.get()) == 0)
+        return true;
+    const int code = errno;
+    ::unlinkat(folder, name.constData(), 0);
+    errno = code;
+    return false;
 }
 
 bool RemovalCheckedFile::acceptRename(int folder, const QByteArray& name)

@@ -34,6 +34,10 @@ public:
     std::optional<Sha1Digest> digest(const QString& path, const StopTest& isStopped) const;
     // `name` in `folder` still holds this file with the status look() saw.
     bool isAt(int folder, const QByteArray& name) const;
+    // Writes the content read through the held descriptor to a new `name` in `folder`, never over anything,
+    // with the file's mode and modification time: what a deletion took comes back while the descriptor holds
+    // it. False with errno set; a partial copy is removed again.
+    bool writeBack(int folder, const QByteArray& name) const;
     // The caller has renamed the file to `name`, which changes its ctime: the new ctime is taken when `name`
     // holds this file (device, inode) and nothing else about it changed (mode, size, mtime).
     bool acceptRename(int folder, const QByteArray& name);

@@ -73,10 +73,12 @@ void TrashSheetController::runWorker(QList<FileItemPtr>* destination, bool useEx
 
     const RunOutcome outcome = outcomeOf([&] {
         bool isStopped = false;
-        QStringList besideFiles;
-        for (const FileItemPtr& file : classified.directory)
-            besideFiles << file->name() << file->remainingFileName();
-        besideFiles.removeAll(QString());
+        QList<StagedPlace> besideFiles;
+        for (const FileItemPtr& file : classified.directory) {
+            besideFiles.append({file->name(), file->remainingFileName()});
+            if (!file->remainingFileName().isEmpty())
+                besideFiles.append({file->remainingFileName(), {}});
+        }
         recoverInterruptedRemovals(besideFiles, logger());
 
         RemovalStoreBatch batch(m_database.get(), processedFiles);

@@ -115,7 +115,7 @@ void moveAway(FileRemoverTest& test, const QString& folder)
 
 TEST_F(FileRemoverTest, refusesWithoutTouchingAnythingWhenTheKeptCopyOrTheStagedPathChanged)
 {
-    const QList<Action> everyAction = {Action::Delete, Action::DeleteMarked, Action::DeleteAndLink};
+    const QList<Action> actions = {Action::Delete, Action::DeleteMarked, Action::DeleteAndLink};
     struct Case {
         const char* name;
         std::function<void(FileRemoverTest&)> change;
@@ -123,24 +123,24 @@ TEST_F(FileRemoverTest, refusesWithoutTouchingAnythingWhenTheKeptCopyOrTheStaged
         QList<Action> actions;
     };
     const QList<Case> cases = {
-        {"kept copy vanished", [](FileRemoverTest& t) { QFile::remove(t.kept); }, "its kept copy is missing", everyAction},
+        {"kept copy vanished", [](FileRemoverTest& t) { QFile::remove(t.kept); }, "its kept copy is missing", actions},
         {"kept copy is a folder",
             [](FileRemoverTest& t) {
                 QFile::remove(t.kept);
                 QDir().mkpath(t.kept);
             },
-            "its kept copy is not a regular file", everyAction},
+            "its kept copy is not a regular file", actions},
         {"kept copy is the staged file",
             [](FileRemoverTest& t) {
                 QFile::remove(t.staged);
                 ASSERT_EQ(::link(QFile::encodeName(t.kept).constData(), QFile::encodeName(t.staged).constData()), 0);
             },
-            "it is the same file as its kept copy", everyAction},
+            "it is the same file as its kept copy", actions},
         {"kept copy changed size", [](FileRemoverTest& t) { t.tree().writeFile(QStringLiteral("kept/original.txt"), "x"); },
-            "its kept copy has changed", everyAction},
+            "its kept copy has changed", actions},
         {"staged file changed size",
             [](FileRemoverTest& t) { t.tree().writeFile(QStringLiteral("copies/duplicate.txt"), content + "!"); },
-            "its size has changed", everyAction},
+            "its size has changed", actions},
         {"staged file has other bytes of the same size",
             [](FileRemoverTest& t) { t.tree().writeFile(QStringLiteral("copies/duplicate.txt"), content.toUpper()); },
             "its content differs from its kept copy", {Action::DeleteMarked, Action::DeleteAndLink}},
@@ -149,18 +149,13 @@ TEST_F(FileRemoverTest, refusesWithoutTouchingAnythingWhenTheKeptCopyOrTheStaged
                 QFile::remove(t.staged);
                 t.tree().writeFile(QStringLiteral("copies/duplicate.txt/inside.txt"), "keep me");
             },
-            "it is no longer a regular file", everyAction},
+            "it is no longer a regular file", actions},
         {"staged path became a link elsewhere",
             [](FileRemoverTest& t) {
                 QFile::remove(t.staged);
                 t.tree().makeSymlink(QStringLiteral("copies/duplicate.txt"), t.tree().path(QStringLiteral("copies")));
             },
-            "it is now a link", everyAction},
-        {"staged file moved away",
-            [](FileRemoverTest& t) { ASSERT_TRUE(QFile::rename(t.staged, t.tree().path(QStringLiteral("moved.txt")))); },
-            "it is no longer at its place", everyAction},
-        {"staged file's folder gone", [](FileRemoverTest& t) { moveAway(t, QStringLiteral("copies")); },
-            "it is no longer at its place", everyAction},
+            "it is now a link", actions},
         // The link leads to a twin that was never scanned.
         {"a folder on the staged path became a link",
             [](FileRemoverTest& t) {
@@ -168,14 +163,14 @@ TEST_F(FileRemoverTest, refusesWithoutTouchingAnythingWhenTheKeptCopyOrTheStaged
                 t.tree().writeFile(QStringLiteral("elsewhere/duplicate.txt"), content);
                 t.tree().makeSymlink(QStringLiteral("copies"), t.tree().path(QStringLiteral("elsewhere")));
             },
-            "a folder on its path is now a link or a file", everyAction},
+            "a folder on its path is now a link or a file", actions},
         {"a folder on the kept copy's path became a link",
             [](FileRemoverTest& t) {
                 moveAway(t, QStringLiteral("kept"));
                 t.tree().writeFile(QStringLiteral("elsewhere/original.txt"), content);
                 t.tree().makeSymlink(QStringLiteral("kept"), t.tree().path(QStringLiteral("elsewhere")));
             },
-            "a folder on the path of its kept copy is now a link or a file", everyAction},
+            "a folder on the path of its kept copy is now a link or a file", actions},
     };
     // Without openat2 the folders on the way are opened one at a time: a link among them is refused the same.
     for (bool isOpenat2Disabled : {false, true}) {
@@ -257,72 +252,64 @@ TEST_F(FileRemoverTest, deleteAndLinkRefusesWithoutAKeptCopyAndForPhotoLibraryFi
     EXPECT_TRUE(trashed().isEmpty());
 }
 
-// The disk steps with one kind of step failing as `code` does: the rename of a name to or from a hidden
-// name with `prefix`, or the removal of such a name.
-enum class Step { RenameTo, RenameFrom, Remove };
-RemovalFileSystem failing(Step failed, const QByteArray& prefix, int code)
+// The name calls with one kind of step failing as `code` does: the rename of a name to a hidden name with
+// `prefix`, or the removal of such a name.
+enum class Step { RenameTo, Remove };
+NameCalls failing(Step failed, const QByteArray& prefix, int code)
 {
-    RemovalFileSystem fileSystem = test::desktopFileSystem();
-    const auto fail = [code](Error* error) {
-        setError(error, QStringLiteral("POSIX"), code, qt_error_string(code));
-        return false;
-    };
-    fileSystem.renameWithoutReplacing = [=, rename = fileSystem.renameWithoutReplacing](
-                                            int folder, const QByteArray& from, const QByteArray& to, Error* error) {
-        const bool fails = (failed == Step::RenameTo && to.startsWith(prefix)) || (failed == Step::RenameFrom && from.startsWith(prefix));
-        return fails ? fail(error) : rename(folder, from, to, error);
-    };
-    fileSystem.removeName = [=, remove = fileSystem.removeName](int folder, const QByteArray& name, Error* error) {
-        return failed == Step::Remove && name.startsWith(prefix) ? fail(error) : remove(folder, name, error);
-    };
-    return fileSystem;
+    return test::nameCallsLike(test::FileSystemKind::Local, [=](const test::NameStep& step) {
+        const bool fails = (failed == Step::RenameTo && qstrcmp(step.call, "rename") == 0 && step.to.startsWith(prefix))
+            || (failed == Step::Remove && qstrcmp(step.call, "unlink") == 0 && step.from.startsWith(prefix));
+        return fails ? code : 0;
+    });
 }
 
 TEST_F(FileRemoverTest, aStepThatFailsLeavesTheFileAtItsPath)
 {
-    const RemovalFileSystem noSecondName = failing(Step::RenameTo, ".pairsift-aside-", EMLINK);
-    const RemovalFileSystem linkStuck = failing(Step::RenameFrom, ".pairsift-link-", EIO);
-    const RemovalFileSystem asideStuck = failing(Step::Remove, ".pairsift-aside-", EIO);
+    const NameCalls noSecondName = failing(Step::RenameTo, ".pairsift-aside-", EACCES);
+    const NameCalls linkRefused = test::nameCallsLike(test::FileSystemKind::Local,
+        [](const test::NameStep& step) { return qstrcmp(step.call, "symlink") == 0 ? EPERM : 0; });
+    const NameCalls asideStuck = failing(Step::Remove, ".pairsift-aside-", EIO);
     const RemovalFileSystem refusingTrash = test::desktopFileSystemAfter([](const QString&, Error* error) {
         setError(error, QStringLiteral("POSIX"), EACCES, QStringLiteral("Unable to find or create the home Trash"));
         return false;
     });
     struct Case {
         const char* name;
+        NameCalls calls;
         RemovalFileSystem fileSystem;
         Action action;
         RemovalOutcome outcome;
         const char* reason;
         const char* logged;
     };
+    const NameCalls local = NameCalls::system();
+    const RemovalFileSystem trash = test::desktopFileSystem();
+    const char* notSetAside = "it could not be set aside: Permission denied";
+    const char* notSetAsideLogged = "Error: Unable to set '%1' aside: Permission denied";
     const char* trashRefused = "it could not be moved to the Trash: Unable to find or create the home Trash";
+    // Setting aside is no Trash failure: no mark, and so no offer to delete permanently.
     const QList<Case> cases = {
-        {"no second name, Delete", noSecondName, Action::Delete, RemovalOutcome::TrashFailed,
-            "it could not be moved to the Trash: Too many links", "Error: Error trashing file '%1': 31"},
-        {"no second name, permanent Delete", noSecondName, Action::DeleteMarked, RemovalOutcome::Failed,
-            "it could not be deleted: Too many links", "Error: Error deleting file '%1': Too many links"},
-        {"no second name, Delete and link", noSecondName, Action::DeleteAndLink, RemovalOutcome::Failed,
-            "a second name for it could not be made: Too many links", "Error: Unable to set '%1' aside: Too many links"},
-        {"no second name, permanent Delete and link", noSecondName, Action::DeleteAndLinkMarked, RemovalOutcome::Failed,
-            "a second name for it could not be made: Too many links", "Error: Unable to set '%1' aside: Too many links"},
-        {"link cannot take its place", linkStuck, Action::DeleteAndLink, RemovalOutcome::Failed,
-            "the link could not take its place: Input/output error",
-            "Error: Error writing bookmark to '%1': Input/output error"},
-        {"link cannot take its place, permanent", linkStuck, Action::DeleteAndLinkMarked, RemovalOutcome::Failed,
-            "the link could not take its place: Input/output error",
-            "Error: Error writing bookmark to '%1': Input/output error"},
-        {"the Trash refuses it", refusingTrash, Action::Delete, RemovalOutcome::TrashFailed, trashRefused,
+        {"no second name, Delete", noSecondName, trash, Action::Delete, RemovalOutcome::Failed, notSetAside, notSetAsideLogged},
+        {"no second name, permanent Delete", noSecondName, trash, Action::DeleteMarked, RemovalOutcome::Failed, notSetAside,
+            notSetAsideLogged},
+        {"no second name, Delete and link", noSecondName, trash, Action::DeleteAndLink, RemovalOutcome::Failed, notSetAside,
+            notSetAsideLogged},
+        {"no links on this file system", linkRefused, trash, Action::DeleteAndLink, RemovalOutcome::Failed,
+            "the link could not be made: Operation not permitted", "Error: Error writing bookmark to '%1': Operation not permitted"},
+        {"the Trash refuses it", local, refusingTrash, Action::Delete, RemovalOutcome::TrashFailed, trashRefused,
             "Error: Error trashing file '%1': 13"},
-        {"the Trash refuses it once the link took its place", refusingTrash, Action::DeleteAndLink,
+        {"the Trash refuses it once the link took its place", local, refusingTrash, Action::DeleteAndLink,
             RemovalOutcome::TrashFailed, trashRefused, "Error: Error trashing file '%1': 13"},
-        {"the file set aside cannot be deleted", asideStuck, Action::DeleteMarked, RemovalOutcome::Failed,
+        {"the file set aside cannot be deleted", asideStuck, trash, Action::DeleteMarked, RemovalOutcome::Failed,
             "it could not be deleted: Input/output error", "Error: Error deleting file '%1': Input/output error"},
-        {"the file set aside cannot be deleted once the link took its place", asideStuck, Action::DeleteAndLinkMarked,
+        {"the file set aside cannot be deleted once the link took its place", asideStuck, trash, Action::DeleteAndLinkMarked,
             RemovalOutcome::Failed, "it could not be deleted: Input/output error",
             "Error: Error deleting file '%1': Input/output error"},
     };
     for (const Case& c : cases) {
         prepare();
+        const ScopedNameCalls seam(c.calls);
         const QStringList before = snapshot(tree().root());
         const RemovalResult result = run(c.action, c.fileSystem);
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
@@ -333,58 +320,150 @@ TEST_F(FileRemoverTest, aStepThatFailsLeavesTheFileAtItsPath)
     }
 }
 
-// Another program saves the staged file the way editors do (a new file renamed over the old) at one moment
-// of the removal: what it saved is never what goes.
-TEST_F(FileRemoverTest, aSaveOverTheStagedFileAtAnyMomentOfTheRemovalSurvives)
+const QList<test::FileSystemKind> everyKind = {test::FileSystemKind::Local, test::FileSystemKind::NoRenameFlags,
+    test::FileSystemKind::NoHardLinks, test::FileSystemKind::NoFlagsNoLinks, test::FileSystemKind::ShortNames};
+const QList<Action> everyAction = {Action::Delete, Action::DeleteMarked, Action::DeleteAndLink, Action::DeleteAndLinkMarked};
+
+// Runs `action` once for every name call it makes, with `atStep` asked before the n-th call of the n-th run,
+// and `check` after each run; stops once a run makes fewer calls than that.
+void forEveryStep(FileRemoverTest& test, test::FileSystemKind kind, Action action,
+    const std::function<int(const test::NameStep& step)>& atStep,
+    const std::function<void(const RemovalResult& result)>& check)
+{
+    for (int step = 1;; ++step) {
+        test.prepare();
+        int calls = 0;
+        QString context;
+        const ScopedNameCalls seam(test::nameCallsLike(kind, [&](const test::NameStep& call) {
+            if (++calls != step)
+                return 0;
+            context = QStringLiteral("file system %1, action %2, before %3 %4 -> %5")
+                          .arg(int(kind))
+                          .arg(int(action))
+                          .arg(QLatin1String(call.call), QString::fromUtf8(call.from), QString::fromUtf8(call.to));
+            return atStep(call);
+        }));
+        const RemovalResult result = test.run(action);
+        if (calls < step)
+            return;
+        SCOPED_TRACE(context.toStdString());
+        check(result);
+    }
+}
+
+// The hidden names left in the staged file's folder.
+QStringList hiddenNames(const FileRemoverTest& test)
+{
+    return test::folderEntries(test.tree().path(QStringLiteral("copies"))).filter(QStringLiteral(".pairsift-"));
+}
+
+// Another program saves the staged file the way editors do (a new file renamed over the old) between two
+// steps of the removal, on file systems with and without rename flags, hard links or long names: what it
+// saved is never what goes, and nothing is left hidden but what the result names.
+TEST_F(FileRemoverTest, onEveryFileSystemASaveBetweenAnyTwoStepsSurvives)
 {
     const QByteArray saved = content.toUpper();
-    const auto save = [this, &saved] {
-        const QString temporary = tree().writeFile(QStringLiteral("copies/.duplicate.txt.swp"), saved);
-        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(staged).constData()), 0);
-    };
-    enum class Moment { AfterTheLastLook, WhileSetAside };
-    // The save lands between the last look at the file and its rename, or once it has left its name.
-    const auto savingAt = [&](Moment moment) {
-        RemovalFileSystem racing = test::desktopFileSystem();
-        racing.renameWithoutReplacing = [=, rename = racing.renameWithoutReplacing](
-                                            int folder, const QByteArray& from, const QByteArray& to, Error* error) {
-            if (moment == Moment::AfterTheLastLook && to.startsWith(".pairsift-aside-"))
-                save();
-            return rename(folder, from, to, error);
-        };
-        racing.moveToTrash = [=, move = racing.moveToTrash](int folder, const QByteArray& name, const QString& path,
-                                 const std::function<bool()>& mayMove, Error* error) {
-            if (moment == Moment::WhileSetAside)
-                save();
-            return move(folder, name, path, mayMove, error);
-        };
-        racing.removeName = [=, remove = racing.removeName](int folder, const QByteArray& name, Error* error) {
-            if (moment == Moment::WhileSetAside && name.startsWith(".pairsift-aside-"))
-                save();
-            return remove(folder, name, error);
-        };
-        return racing;
-    };
-    for (Moment moment : {Moment::AfterTheLastLook, Moment::WhileSetAside}) {
-        for (Action action : {Action::Delete, Action::DeleteMarked, Action::DeleteAndLink, Action::DeleteAndLinkMarked}) {
-            SCOPED_TRACE(testing::Message() << "moment " << int(moment) << ", action " << int(action));
-            prepare();
-            const RemovalResult result = run(action, savingAt(moment));
-            QFile file(staged);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), saved);
-            EXPECT_TRUE(test::linkTarget(staged).isNull());
-            EXPECT_EQ(test::folderEntries(tree().path(QStringLiteral("copies"))), QStringList{QStringLiteral("duplicate.txt")});
-            const bool isTrashed = action == Action::Delete || action == Action::DeleteAndLink;
-            if (moment == Moment::AfterTheLastLook) {
-                EXPECT_EQ(result.outcome, RemovalOutcome::Refused);
-                EXPECT_EQ(result.reason, RemovalCheck::changedWhileChecked);
-                EXPECT_TRUE(trashed().isEmpty());
-            } else {
-                EXPECT_EQ(result.outcome, RemovalOutcome::Removed);
-                EXPECT_EQ(trashed(), isTrashed ? QStringList{staged} : QStringList());
-            }
+    for (test::FileSystemKind kind : everyKind) {
+        for (Action action : everyAction) {
+            forEveryStep(*this, kind, action,
+                [&](const test::NameStep&) {
+                    const QString temporary = tree().writeFile(QStringLiteral("copies/.duplicate.txt.swp"), saved);
+                    EXPECT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(staged).constData()), 0);
+                    return 0;
+                },
+                [&](const RemovalResult& result) {
+                    QFile file(staged);
+                    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(file.readAll(), saved);
+                    EXPECT_TRUE(result.outcome == RemovalOutcome::Removed || result.outcome == RemovalOutcome::Refused);
+                    for (const QString& hidden : hiddenNames(*this))
+                        EXPECT_TRUE(result.reason.contains(hidden)) << hidden.toStdString();
+                    EXPECT_TRUE(QFileInfo(kept).isFile());
+                });
         }
+    }
+}
+
+// Any one step failing, on every kind of file system: the file is at its path (or under the hidden name
+// the result gives), exactly once, and only a removal that happened is answered as one.
+TEST_F(FileRemoverTest, onEveryFileSystemAFailingStepLeavesTheFileOnceAndIsNoSuccess)
+{
+    for (test::FileSystemKind kind : everyKind) {
+        for (Action action : everyAction) {
+            forEveryStep(*this, kind, action, [](const test::NameStep&) { return EIO; },
+                [&](const RemovalResult& result) {
+                    const QStringList hidden = hiddenNames(*this);
+                    const bool isAtPath = QFileInfo(staged).isFile() && test::linkTarget(staged).isNull();
+                    if (result.outcome == RemovalOutcome::Removed) {
+                        EXPECT_FALSE(isAtPath);
+                        EXPECT_TRUE(hidden.isEmpty());
+                        return;
+                    }
+                    EXPECT_TRUE(trashed().isEmpty());
+                    // One name: at its path, or under the hidden name the result gives.
+                    EXPECT_EQ(int(isAtPath) + hidden.size(), 1) << hidden.join(QLatin1Char(',')).toStdString();
+                    for (const QString& name : hidden)
+                        EXPECT_TRUE(result.reason.contains(name)) << result.reason.toStdString();
+                });
+        }
+    }
+}
+
+TEST_F(FileRemoverTest, aNameNearTheFolderLimitIsRemovedOnAFileSystemWithShortNames)
+{
+    // Two-byte characters, so that every shortening has to keep whole ones.
+    const QString name = QString(68, QChar(0xE9)) + QStringLiteral(".txt");
+    ASSERT_EQ(QFile::encodeName(name).size(), 140);
+    const ScopedNameCalls seam(test::nameCallsLike(test::FileSystemKind::ShortNames));
+    for (Action action : everyAction) {
+        prepare();
+        const QString path = tree().writeFile(QStringLiteral("copies/") + name, content);
+        file->setName(path);
+        EXPECT_EQ(run(action).outcome, RemovalOutcome::Removed) << int(action);
+        const bool isLinked = action == Action::DeleteAndLink || action == Action::DeleteAndLinkMarked;
+        EXPECT_EQ(test::linkTarget(path), isLinked ? kept : QString());
+    }
+}
+
+TEST_F(FileRemoverTest, aFileNoLongerAtItsPlaceIsTakenOffTheListUnlessTheTrashHasIt)
+{
+    const QString moved = tree().path(QStringLiteral("moved.txt"));
+    ASSERT_TRUE(QFile::rename(staged, moved));
+    for (Action action : everyAction) {
+        const RemovalResult result = run(action);
+        EXPECT_EQ(result.outcome, RemovalOutcome::NoLongerThere);
+        EXPECT_EQ(result.reason, QStringLiteral("it is no longer at its place"));
+        EXPECT_TRUE(QFileInfo(moved).isFile());
+    }
+    // A run that ended before the store heard of it: the file is in the Trash and counts as removed.
+    prepare();
+    ASSERT_EQ(run(Action::Delete).outcome, RemovalOutcome::Removed);
+    EXPECT_EQ(run(Action::Delete).outcome, RemovalOutcome::Removed);
+    EXPECT_TRUE(log().has(QStringLiteral("Info: File '%1' is already in the Trash").arg(staged)));
+    // A name the store could not keep as the disk's bytes cannot be told gone.
+    prepare();
+    file->setName(tree().path(QStringLiteral("copies/bad") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".txt")));
+    const RemovalResult unreadable = run(Action::Delete);
+    EXPECT_EQ(unreadable.outcome, RemovalOutcome::Refused);
+    EXPECT_EQ(unreadable.reason, QStringLiteral("its name cannot be read as text"));
+}
+
+TEST_F(FileRemoverTest, aKeptCopyDeletedJustBeforeAPermanentDeletionGetsTheContentBack)
+{
+    for (Action action : {Action::DeleteMarked, Action::DeleteAndLinkMarked}) {
+        prepare();
+        const ScopedNameCalls seam(test::nameCallsLike(test::FileSystemKind::Local, [this](const test::NameStep& step) {
+            if (qstrcmp(step.call, "unlink") == 0 && step.from.startsWith(".pairsift-aside-"))
+                QFile::remove(kept);
+            return 0;
+        }));
+        const RemovalResult result = run(action);
+        EXPECT_EQ(result.outcome, RemovalOutcome::Refused) << int(action);
+        EXPECT_EQ(result.reason, QStringLiteral("its kept copy changed while it was being deleted"));
+        QFile back(staged);
+        ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.readAll(), content);
+        EXPECT_TRUE(hiddenNames(*this).isEmpty());
     }
 }
 

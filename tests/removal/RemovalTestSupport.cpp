@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -42,7 +45,7 @@ QString isolatedHome()
 
 RemovalFileSystem desktopFileSystem()
 {
-    return RemovalFileSystem::withTrash(moveToTrash);
+    return RemovalFileSystem::withTrash(moveToTrash, isInTrash);
 }
 
 RemovalFileSystem desktopFileSystemAfter(std::function<bool(const QString& path, Error* error)> before)
@@ -50,7 +53,76 @@ RemovalFileSystem desktopFileSystemAfter(std::function<bool(const QString& path,
     return RemovalFileSystem::withTrash([before = std::move(before)](int folder, const QByteArray& name,
                                             const QString& path, const std::function<bool()>& mayMove, Error* error) {
         return before(path, error) && moveToTrash(folder, name, path, mayMove, error);
-    });
+    }, isInTrash);
+}
+
+namespace {
+
+QByteArray lastComponent(const char* name)
+{
+    const QByteArray path(name);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+int failed(int code)
+{
+    errno = code;
+    return -1;
+}
+
+} // namespace
+
+NameCalls nameCallsLike(FileSystemKind kind, StepHook before)
+{
+    const NameCalls system = NameCalls::system();
+    const bool isShort = kind == FileSystemKind::ShortNames;
+    const auto tooLong = [isShort](const QByteArray& name) { return isShort && name.size() > shortNameLimit; };
+    const auto ask = [before](const char* call, const char* from, const char* to) {
+        return before ? before({call, lastComponent(from), lastComponent(to)}) : 0;
+    };
+    NameCalls calls;
+    calls.renameat2 = [=](int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+        if (const int code = ask("rename", from, to))
+            return failed(code);
+        if (flags != 0 && (kind == FileSystemKind::NoRenameFlags || kind == FileSystemKind::NoFlagsNoLinks))
+            return failed(EINVAL);
+        if (tooLong(lastComponent(to)))
+            return failed(ENAMETOOLONG);
+        return system.renameat2(fromFolder, from, toFolder, to, flags);
+    };
+    calls.linkat = [=](int fromFolder, const char* from, int toFolder, const char* to) {
+        if (const int code = ask("link", from, to))
+            return failed(code);
+        if (kind == FileSystemKind::NoHardLinks || kind == FileSystemKind::NoFlagsNoLinks)
+            return failed(EPERM);
+        if (tooLong(lastComponent(to)))
+            return failed(ENAMETOOLONG);
+        return system.linkat(fromFolder, from, toFolder, to);
+    };
+    calls.unlinkat = [=](int folder, const char* name) {
+        if (const int code = ask("unlink", name, ""))
+            return failed(code);
+        return system.unlinkat(folder, name);
+    };
+    calls.symlinkat = [=](const char* target, int folder, const char* name) {
+        if (const int code = ask("symlink", "", name))
+            return failed(code);
+        if (tooLong(lastComponent(name)))
+            return failed(ENAMETOOLONG);
+        return system.symlinkat(target, folder, name);
+    };
+    calls.nameMax = [=](int folder) { return isShort ? long(shortNameLimit) : system.nameMax(folder); };
+    return calls;
+}
+
+StepHook crashingAt(int step)
+{
+    auto calls = std::make_shared<int>(0);
+    return [step, calls](const NameStep&) {
+        if (++*calls == step)
+            throw std::runtime_error("simulated crash");
+        return *calls > step ? EIO : 0;
+    };
 }
 
 QString trashFolder()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileNames.h"
 #include "removal/FileRemover.h"
 #include "testkit/EventLoopWait.h"
 
@@ -25,6 +26,26 @@ QString isolatedHome();
 RemovalFileSystem desktopFileSystem();
 // The same with `before` asked first with the file's path: false fails the move as a Trash that refuses it.
 RemovalFileSystem desktopFileSystemAfter(std::function<bool(const QString& path, Error* error)> before);
+// How a file system answers what removal asks of it: network shares and FUSE file systems refuse rename
+// flags, some have no hard links, some (eCryptfs) take names of 143 bytes at most.
+enum class FileSystemKind { Local, NoRenameFlags, NoHardLinks, NoFlagsNoLinks, ShortNames };
+constexpr qsizetype shortNameLimit = 143;
+
+// One name call: which, and the names it moves, links or removes (the last components).
+struct NameStep {
+    const char* call;
+    QByteArray from;
+    QByteArray to;
+};
+// Asked before each name call: 0 lets it go on, an error number fails it as that error. It may also change
+// the disk first (another program's save) or throw (the program ends there).
+using StepHook = std::function<int(const NameStep& step)>;
+// The system's name calls as a file system of `kind` answers them, each asked of `before` first.
+NameCalls nameCallsLike(FileSystemKind kind, StepHook before = {});
+// A hook that makes the program end at the `step`-th call: it throws there, and nothing of the program
+// reaches the disk after it (every later call fails), as after a crash.
+StepHook crashingAt(int step);
+
 // $XDG_DATA_HOME/Trash of the isolated home.
 QString trashFolder();
 

@@ -3,6 +3,8 @@
 // fails, and a crash in the middle of Delete and link.
 #include "RemovalScene.h"
 #include "RemovalTestSupport.h"
+#include "platform/desktop/Trash.h"
+#include "removal/InterruptedRemovals.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,18 +36,21 @@ RemovalFileSystem failingTrash()
     });
 }
 
-// The given Trash, with the process ending (as far as the files can tell) when the link is about to take the
-// file's place for the `attempt`-th time.
-RemovalFileSystem crashingBeforeTheLinkTakesItsPlace(RemovalFileSystem crashing, int attempt = 1)
+// The program ends when the link is about to take the file's place for the `attempt`-th time: the call
+// throws, and nothing more of the program reaches the disk.
+test::StepHook crashingBeforeTheLinkTakesItsPlace(int attempt = 1)
 {
-    auto attempts = std::make_shared<int>(0);
-    crashing.renameWithoutReplacing = [attempt, attempts, rename = crashing.renameWithoutReplacing](
-                                          int folder, const QByteArray& from, const QByteArray& to, Error* error) {
-        if (from.startsWith(".pairsift-link-") && ++*attempts == attempt)
+    auto links = std::make_shared<int>(0);
+    auto isEnded = std::make_shared<bool>(false);
+    return [=](const test::NameStep& step) {
+        if (*isEnded)
+            return EIO;
+        if (qstrcmp(step.call, "symlink") == 0 && ++*links == attempt) {
+            *isEnded = true;
             throw std::runtime_error("simulated crash");
-        return rename(folder, from, to, error);
+        }
+        return 0;
     };
-    return crashing;
 }
 
 QStringList hiddenEntries(const QString& folder)
@@ -120,13 +125,14 @@ TEST(RemovalTraps, noSequenceOfActionsLosesAFileTheUserDidNotChoose)
             End::DeletedForGood, {1, 1}, QStringLiteral("Idle.")},
         {"crash in Delete and link, then Delete",
             [](RemovalScene& scene, const QString& staged) {
-                scene.controller.setFileSystem(crashingBeforeTheLinkTakesItsPlace(test::desktopFileSystem()));
-                scene.runOnAll(linkAction);
+                {
+                    const ScopedNameCalls crashing(test::nameCallsLike(test::FileSystemKind::Local, crashingBeforeTheLinkTakesItsPlace()));
+                    scene.runOnAll(linkAction);
+                }
                 EXPECT_FALSE(QFileInfo::exists(staged));
-                EXPECT_EQ(hiddenEntries(QFileInfo(staged).path()).size(), 2);
+                EXPECT_EQ(hiddenEntries(QFileInfo(staged).path()).size(), 1);
                 EXPECT_EQ(scene.controller.message(), QStringLiteral("The removal ended with an error: simulated crash"));
                 EXPECT_EQ(scene.controller.runOutcome(), RunOutcome::failed(QStringLiteral("simulated crash")));
-                scene.controller.setFileSystem(test::desktopFileSystem());
                 scene.runOnAll(deleteAction);
             },
             End::InTrash, {}, QStringLiteral("Idle.")},
@@ -135,8 +141,10 @@ TEST(RemovalTraps, noSequenceOfActionsLosesAFileTheUserDidNotChoose)
                 scene.controller.setFileSystem(failingTrash());
                 scene.runOnAll(deleteAction);
                 // The Trash is tried again first; the permanent run that follows crashes.
-                scene.controller.setFileSystem(crashingBeforeTheLinkTakesItsPlace(failingTrash(), 2));
-                scene.runOnAll(linkAction);
+                {
+                    const ScopedNameCalls crashing(test::nameCallsLike(test::FileSystemKind::Local, crashingBeforeTheLinkTakesItsPlace(2)));
+                    scene.runOnAll(linkAction);
+                }
                 EXPECT_FALSE(QFileInfo::exists(staged)) << "only the copy set aside is left";
                 scene.controller.setFileSystem(test::desktopFileSystem());
                 scene.runOnAll(&TrashSheetController::putBack);
@@ -168,6 +176,50 @@ TEST(RemovalTraps, noSequenceOfActionsLosesAFileTheUserDidNotChoose)
         EXPECT_EQ(scene.controller.message(), trap.status);
         EXPECT_TRUE(hiddenEntries(QFileInfo(staged).path()).isEmpty());
         EXPECT_TRUE(QFileInfo(scene.kept).isFile());
+    }
+}
+
+// The program ends at any one name call of a run over three files (Trash, or a permanent deletion after the
+// Trash refused them): the next launch's recovery and one more run finish the job, and nothing is lost,
+// left hidden, left in the Trash without its file, or left staged for a file that has gone.
+TEST(RemovalTraps, aRunEndedAtAnyStepIsFinishedByTheNextLaunchAndRun)
+{
+    for (bool isTrashFailing : {false, true}) {
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(testing::Message() << "Trash failing " << isTrashFailing << ", ended at call " << step);
+            RemovalScene scene;
+            QStringList files;
+            for (const char* name : {"copies/a.txt", "copies/b.txt", "other/c.txt"})
+                files.append(scene.addFile(QLatin1String(name)));
+            files.sort();
+            scene.load();
+            if (isTrashFailing)
+                scene.controller.setFileSystem(failingTrash());
+            {
+                const ScopedNameCalls ending(test::nameCallsLike(test::FileSystemKind::Local, test::crashingAt(step)));
+                scene.runOnAll(deleteAction);
+            }
+            if (!scene.controller.runOutcome().hasFailed())
+                break;
+            // The next launch.
+            recoverInterruptedRemovals(stagedPlaces(*scene.store), scene.log.logger());
+            removeUnmovedTrashInfo(scene.stagedRows());
+            scene.runOnAll(deleteAction);
+            // Files the Trash refused only now carry their mark, and go on the next Delete.
+            if (isTrashFailing)
+                scene.runOnAll(deleteAction);
+            EXPECT_TRUE(scene.stagedRows().isEmpty());
+            EXPECT_TRUE(scene.listed().isEmpty());
+            for (const QString& path : files) {
+                EXPECT_FALSE(QFileInfo::exists(path));
+                EXPECT_TRUE(hiddenEntries(QFileInfo(path).path()).isEmpty());
+            }
+            EXPECT_EQ(test::trashedPaths(scene.tree.root()), isTrashFailing ? QStringList() : files);
+            // Every info file has its entry.
+            const QStringList info = test::folderEntries(test::trashFolder() + QStringLiteral("/info"));
+            EXPECT_EQ(info.size(), test::folderEntries(test::trashFolder() + QStringLiteral("/files")).size());
+            EXPECT_TRUE(QFileInfo(scene.kept).isFile());
+        }
     }
 }
 

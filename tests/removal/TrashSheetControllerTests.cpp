@@ -111,7 +111,7 @@ TEST_F(TrashSheetControllerTest, aSecondAttemptTriesTheTrashAgainAndAsksOnlyAbou
     EXPECT_TRUE(QFileInfo(kept).isFile());
 }
 
-TEST_F(TrashSheetControllerTest, progressReachesTheSheetDuringTheRunAndAMovedFileStaysListed)
+TEST_F(TrashSheetControllerTest, progressReachesTheSheetDuringTheRunAndAMovedFileIsTakenOffTheList)
 {
     QStringList paths;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
@@ -135,14 +135,11 @@ TEST_F(TrashSheetControllerTest, progressReachesTheSheetDuringTheRunAndAMovedFil
     EXPECT_TRUE(hasShownThree);
     EXPECT_EQ(controller.progress(), 100.0);
     EXPECT_EQ(test::trashedPaths(tree.root()), (QStringList{paths.at(0), paths.at(1), paths.at(3)}));
-    // Nothing was removed: its duplicate is not forgotten.
-    EXPECT_EQ(listed(), QStringList{paths.at(2)});
-    EXPECT_EQ(stagedRows(), listed());
-    EXPECT_EQ(controller.removedFiles().size(), 3);
-    EXPECT_EQ(controller.failureReason(paths.at(2)), QStringLiteral("it is no longer at its place"));
+    // Nothing on disk changed for it, and only its row went.
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(stagedRows().isEmpty());
+    EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("moved.txt"))).isFile());
     EXPECT_FALSE(controller.hasErrorMark(paths.at(2)));
-    EXPECT_EQ(controller.message(),
-        QStringLiteral("1 file was not removed: it is no longer at its place. Scan again to see the current duplicates."));
 }
 
 TEST_F(TrashSheetControllerTest, theTrashFailureTextStaysWhileAnyFileIsMarked)

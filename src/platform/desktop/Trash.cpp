@@ -6,11 +6,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QUrl>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pairsift {
@@ -23,9 +26,11 @@ constexpr int maximumAttempts = 10000;
 constexpr qsizetype maximumExtensionLength = 16;
 
 // The name in the trash on the given attempt: the original name first, then "name 2.ext", "name 3.ext"…,
-// each shortened to `limit` bytes with its extension kept.
-QByteArray trashName(const QByteArray& name, int attempt, qsizetype limit)
+// each shortened to what the info folder takes with its suffix, with its extension kept.
+QByteArray trashName(const TrashFolder& trash, const QByteArray& path, int attempt)
 {
+    const qsizetype limit = nameLimit(trash.info()) - infoSuffix.size();
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
     const bool hasExtension = dot > 0 && name.size() - dot <= maximumExtensionLength;
     const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
@@ -52,12 +57,9 @@ int failure(Error* error, int code, const QString& description)
 int moveInto(const TrashFolder& trash, int folder, const QByteArray& name, const QByteArray& encodedPath,
     const std::function<bool()>& mayMove, Error* error)
 {
-    const long nameLimit = ::fpathconf(trash.info(), _PC_NAME_MAX);
-    const qsizetype limit = (nameLimit > 0 ? nameLimit : maximumNameLength) - infoSuffix.size();
     const QByteArray info = infoText(trash.recordedPath(folder, encodedPath));
-    const QByteArray originalName = encodedPath.mid(encodedPath.lastIndexOf('/') + 1);
     for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
-        const QByteArray trashed = trashName(originalName, attempt, limit);
+        const QByteArray trashed = trashName(trash, encodedPath, attempt);
         const QByteArray infoName = trashed + infoSuffix;
         // Made exclusively: the info file reserves the name in the trash.
         int descriptor;
@@ -83,17 +85,79 @@ int moveInto(const TrashFolder& trash, int folder, const QByteArray& name, const
             ::unlinkat(trash.info(), infoName.constData(), 0);
             return failure(error, ECANCELED, QStringLiteral("The file changed before it could be moved to the Trash"));
         }
-        if (renameWithoutReplacing(folder, name.constData(), trash.files(), trashed.constData()))
+        if (moveToPrivateName(folder, name.constData(), trash.files(), trashed.constData()))
             return 0;
         code = errno;
         ::unlinkat(trash.info(), infoName.constData(), 0);
         if (code != EEXIST)
-            return failure(error, code, QStringLiteral("Unable to move to Trash"));
+            return failure(error, code, QStringLiteral("Unable to move it into the Trash"));
     }
     return failure(error, EEXIST, QStringLiteral("Unable to find a free name in the Trash"));
 }
 
+// The entries of the trash whose info file records `path`, in the order the names were taken, until a
+// name is free: `visit` gets the entry's name in "files" and answers whether to go on.
+void forEachEntryFrom(const TrashFolder& trash, int folder, const QByteArray& path,
+    const std::function<bool(const QByteArray& trashed)>& visit)
+{
+    const QByteArray recorded = "Path=" + trash.recordedPath(folder, path).toPercentEncoding("/");
+    for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
+        const QByteArray trashed = trashName(trash, path, attempt);
+        const FileDescriptor info(::openat(trash.info(), (trashed + infoSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!info.isOpen())
+            return;
+        char buffer[8192];
+        const ssize_t length = ::read(info.get(), buffer, sizeof buffer);
+        const bool isFromPath = length > 0 && QByteArray(buffer, length).split('\n').contains(recorded);
+        if (isFromPath && !visit(trashed))
+            return;
+    }
+}
+
+bool isEntryPresent(const TrashFolder& trash, const QByteArray& trashed)
+{
+    struct stat status {};
+    return ::fstatat(trash.files(), trashed.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace
+
+bool isInTrash(int folder, const QString& path)
+{
+    TrashFolder trash;
+    if (!trash.openFor(folder, nullptr, false))
+        return false;
+    bool isFound = false;
+    forEachEntryFrom(trash, folder, QFile::encodeName(path), [&](const QByteArray& trashed) {
+        isFound = isEntryPresent(trash, trashed);
+        return !isFound;
+    });
+    return isFound;
+}
+
+QStringList removeUnmovedTrashInfo(const QStringList& paths)
+{
+    QStringList removed;
+    // Most files share their folder with others: its trash is opened once.
+    QHash<QString, QStringList> byFolder;
+    for (const QString& path : paths)
+        byFolder[QFileInfo(path).path()].append(path);
+    for (auto entry = byFolder.cbegin(); entry != byFolder.cend(); ++entry) {
+        const FileDescriptor folder(::open(QFile::encodeName(entry.key()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        TrashFolder trash;
+        if (!folder.isOpen() || !trash.openFor(folder.get(), nullptr, false))
+            continue;
+        for (const QString& path : entry.value()) {
+            forEachEntryFrom(trash, folder.get(), QFile::encodeName(path), [&](const QByteArray& trashed) {
+                const QByteArray info = trashed + infoSuffix;
+                if (!isEntryPresent(trash, trashed) && ::unlinkat(trash.info(), info.constData(), 0) == 0)
+                    removed.append(QFile::decodeName(info));
+                return true;
+            });
+        }
+    }
+    return removed;
+}
 
 bool moveToTrash(int folder, const QByteArray& name, const QString& path, const std::function<bool()>& mayMove,
     Error* error)
@@ -103,8 +167,8 @@ bool moveToTrash(int folder, const QByteArray& name, const QString& path, const 
     if (!trash.openFor(folder, error))
         return false;
     const int code = moveInto(trash, folder, name, encodedPath, mayMove, error);
-    // A bind mount of the data folder's volume is another mount: its own trash takes the entry.
-    if (code == EXDEV && trash.isHomeTrash() && trash.openMountTrashFor(folder, error))
+    // A bind mount of the data folder's volume is another volume: its own trash takes the entry.
+    if (code == EXDEV && trash.isHomeTrash() && trash.openVolumeTrashFor(folder, error))
         return moveInto(trash, folder, name, encodedPath, mayMove, error) == 0;
     return code == 0;
 }

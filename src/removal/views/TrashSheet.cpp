@@ -54,7 +54,7 @@ TrashSheet::TrashSheet(std::shared_ptr<PairsiftDatabase> database, SOLoggerPtr l
 {
     m_controller->setDatabase(std::move(database));
     m_controller->setLogger(std::move(logger));
-    m_controller->setFileSystem(RemovalFileSystem::withTrash(moveToTrash));
+    m_controller->setFileSystem(RemovalFileSystem::withTrash(moveToTrash, isInTrash));
     setWindowTitle(tr("Files Staged for Removal"));
 
     m_table = new QTableView(this);
