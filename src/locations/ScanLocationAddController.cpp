@@ -19,8 +19,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-
 namespace pairsift {
 
 QString ScanLocationAddController::locationIndexMimeType()
@@ -246,14 +244,9 @@ Qt::DropAction ScanLocationAddController::validateDrop(const QMimeData* data) co
 {
     if (!data)
         return Qt::IgnoreAction;
-    if (data->hasUrls()) {
-        // A refused folder is still taken, so that the user learns why it was not added; plain files
-        // and other packages are simply not dropped.
-        const QStringList paths = droppedPaths(data);
-        const bool isFolder = std::any_of(paths.cbegin(), paths.cend(),
-                                          [this](const QString& path) { return refusalFor(path) != Refusal::NotAFolder; });
-        return isFolder ? Qt::CopyAction : Qt::IgnoreAction;
-    }
+    // A refused path is still taken, so that the user learns why it was not added.
+    if (data->hasUrls())
+        return droppedPaths(data).isEmpty() ? Qt::IgnoreAction : Qt::CopyAction;
     if (data->hasFormat(locationIndexMimeType()))
         return Qt::MoveAction;
     return Qt::IgnoreAction;
@@ -264,9 +257,7 @@ bool ScanLocationAddController::acceptDrop(const QMimeData* data, int row)
     if (!data)
         return false;
     if (data->hasUrls()) {
-        QStringList offered = droppedPaths(data);
-        offered.removeIf([this](const QString& path) { return refusalFor(path) == Refusal::NotAFolder; });
-        const QStringList paths = takeAcceptable(offered);
+        const QStringList paths = takeAcceptable(droppedPaths(data));
         if (paths.isEmpty())
             return false;
         m_locations.addDistinctDirectories(paths);

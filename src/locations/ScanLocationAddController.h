@@ -88,12 +88,12 @@ public:
     bool canAcceptDragForPath(const QString& path) const;
     // The private type with the rows.
     QMimeData* writeRows(const QList<int>& rows) const;
-    // Copy for file names of which at least one is a folder (acceptable, or refused for a reason the
-    // user is told), move for the private type, else none.
+    // Copy for local file names (acceptable, or refused for a reason the user is told), move for the
+    // private type, else none.
     Qt::DropAction validateDrop(const QMimeData* data) const;
-    // Acceptable file names are appended (wherever dropped) and become recent locations, refused folders
-    // are announced; dragged rows move to just before `row` (-1 or past the end: to the end) and become
-    // the selection. True when something was taken.
+    // Acceptable file names are appended (wherever dropped) and become recent locations, the others are
+    // announced with their reasons; dragged rows move to just before `row` (-1 or past the end: to the
+    // end) and become the selection. True when something was added or moved.
     bool acceptDrop(const QMimeData* data, int row);
 
 Q_SIGNALS:

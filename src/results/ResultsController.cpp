@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "results/IconAndKindCache.h"
 #include "results/ResultsListModel.h"
+#include "results/ResultsSelectionKeys.h"
 #include "results/ResultsSelectionModel.h"
 #include "results/SelectionDetails.h"
 #include "settings/PairsiftDefaults.h"
@@ -74,7 +75,7 @@ void ResultsController::sortAndDisplayFiles()
     reload([this] {
         m_session.sortFilesInGroupsWithLocations(m_locations ? m_locations() : QList<LocationItemPtr>());
         m_session.sortGroupsUsingDescriptor({PairsiftDefaults::sortKey(), PairsiftDefaults::sortAscending()});
-    });
+    }, Selection::Every);
 }
 
 void ResultsController::clearResults()
@@ -96,7 +97,7 @@ void ResultsController::sortDescriptorsDidChange(int column, Qt::SortOrder order
         return;
     const bool isAscending = order == Qt::AscendingOrder;
     if (!m_reloadsHeld)
-        reload([&] { m_session.sortGroupsUsingDescriptor({key, isAscending}); });
+        reload([&] { m_session.sortGroupsUsingDescriptor({key, isAscending}); }, Selection::Every);
     // The list also sorts when it is first shown; only a change of order is the user's to keep.
     if (key != PairsiftDefaults::sortKey())
         PairsiftDefaults::setSortKey(key);
@@ -104,16 +105,23 @@ void ResultsController::sortDescriptorsDidChange(int column, Qt::SortOrder order
         PairsiftDefaults::setSortAscending(isAscending);
 }
 
-void ResultsController::reload(const std::function<void()>& change)
+void ResultsController::reload(const std::function<void()>& change, Selection kept)
 {
-    // Only the digest and the path of the selected row matter once the session changes.
+    // Only the digests and the paths of the selected rows matter once the session changes.
     const Item remembered = selectedItem();
+    std::optional<ResultsSelectionKeys> every;
+    if (kept == Selection::Every)
+        every = ResultsSelectionKeys::take(*m_model, *m_selectionModel);
     m_model->beginReload();
     change();
     m_model->endReload();
     updateMarkingStatus();
     restoreExpandedGroups();
-    selectItem(remembered);
+    if (!every) {
+        selectItem(remembered);
+    } else if (const QModelIndex current = every->restore(*m_model, *m_selectionModel); current.isValid()) {
+        Q_EMIT scrollToRequested(current);
+    }
     outlineViewSelectionDidChange();
     triggerIsNonEmpty();
     Q_EMIT resultsReloaded();

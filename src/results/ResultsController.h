@@ -29,7 +29,8 @@ class SelectionDetails;
 // selection (a QItemSelectionModel the outline view shares), the group order, the expanded-group memory,
 // the marking status line and the selection details. Every reload (loading from the store, a change of
 // "prefer_files", a header click) restores the expanded groups without duplicate keys and the selection
-// by SHA-1 and path, then refreshes the details. Main thread only.
+// by SHA-1 and path, then refreshes the details: a new order keeps every selected row, new results the
+// selected item. Main thread only.
 //
 // Of the main window's operations for the list, these live here: setupDuplicatesTableView's model side,
 // sortAndDisplayFiles, restoreExpandedGroups, updateMarkingStatus, isNonEmpty/triggerIsNonEmpty,
@@ -148,8 +149,10 @@ Q_SIGNALS:
     void resultsReloaded();
 
 private:
+    // After a reload: the one selected item, or every selected row (a new order lists the same rows).
+    enum class Selection { Item, Every };
     // Reloads around `change`, which alters the session's groups or their order.
-    void reload(const std::function<void()>& change);
+    void reload(const std::function<void()>& change, Selection kept = Selection::Item);
     QList<QByteArray> listedDigests() const;
     // Has the details (and whoever hears shownRowsChanged) follow once the list is done.
     void shownRowsDidChange();

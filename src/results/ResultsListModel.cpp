@@ -151,10 +151,18 @@ FileItemPtr ResultsListModel::fileForIndex(const QModelIndex& index) const
 int ResultsListModel::rowForDigest(const QByteArray& sha1) const
 {
     const std::optional<Sha1Digest> digest = Sha1Digest::fromByteArray(sha1);
-    if (!digest)
-        return -1;
-    const auto found = m_rowOfDigest.find(*digest);
+    return digest ? rowForDigest(*digest) : -1;
+}
+
+int ResultsListModel::rowForDigest(const Sha1Digest& digest) const
+{
+    const auto found = m_rowOfDigest.find(digest);
     return found == m_rowOfDigest.end() ? -1 : found->second;
+}
+
+Sha1Digest ResultsListModel::digestForRow(int row) const
+{
+    return m_session.sortedFileHashes().at(static_cast<std::size_t>(row));
 }
 
 QModelIndex ResultsListModel::indexForGroupRow(int row, int column) const

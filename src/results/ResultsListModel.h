@@ -50,6 +50,9 @@ public:
     FileItemPtr fileForIndex(const QModelIndex& index) const;
     // The row of the listed group with this digest; -1 when none is listed.
     int rowForDigest(const QByteArray& sha1) const;
+    int rowForDigest(const Sha1Digest& digest) const;
+    // The digest of a listed group's row.
+    Sha1Digest digestForRow(int row) const;
     QModelIndex indexForGroupRow(int row, int column = 0) const;
 
     // A check-box edit. The new value counts as marked only when it is a number that is not 0, so a mixed

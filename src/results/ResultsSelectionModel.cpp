@@ -118,11 +118,23 @@ void ResultsSelectionModel::selectAll(std::set<int> groupsWithFiles)
     const int rows = model()->rowCount();
     if (rows == 0)
         return;
+    selectWithFiles(QItemSelection(model()->index(0, 0), model()->index(rows - 1, model()->columnCount() - 1)),
+                    std::move(groupsWithFiles));
+}
+
+void ResultsSelectionModel::selectWithFiles(const QItemSelection& selection, std::set<int> groupsWithFiles)
+{
     // Set before the change is announced, so that whoever hears it sees the files selected.
     m_currentGroupsWithFiles.clear();
     m_groupsWithFiles = std::move(groupsWithFiles);
-    QItemSelectionModel::select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, model()->columnCount() - 1)),
-                                ClearAndSelect);
+    QItemSelectionModel::select(selection, ClearAndSelect);
+}
+
+std::set<int> ResultsSelectionModel::groupsSelectedWithFiles() const
+{
+    std::set<int> groups = m_groupsWithFiles;
+    groups.insert(m_currentGroupsWithFiles.cbegin(), m_currentGroupsWithFiles.cend());
+    return groups;
 }
 
 void ResultsSelectionModel::clear()

@@ -25,6 +25,10 @@ public:
     void clear() override;
     // Every row: the group rows as one range, the files of the groups given (those shown) with them.
     void selectAll(std::set<int> groupsWithFiles);
+    // Replaces the selection by these rows, the files of the groups given (rows of `selection`) with them.
+    void selectWithFiles(const QItemSelection& selection, std::set<int> groupsWithFiles);
+    // The group rows selected with their files.
+    std::set<int> groupsSelectedWithFiles() const;
     void reset() override;
 
     // The row is selected, by itself or as a file of a group selected with its files.

@@ -10,11 +10,14 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -147,27 +150,23 @@ TEST_F(ScanLocationAddControllerTest, droppedFileNamesAddOnlyAcceptableFolders)
     m_locations.addDirectory(listedFolder);
     const QString folder = m_tree.makeFolder(QStringLiteral("new"));
     const QString file = m_tree.writeFile(QStringLiteral("f.txt"), "f");
-    const QString application = m_tree.makeFolder(QStringLiteral("Tool.app"));
-    const QString systemFile = m_tree.writeFile(QStringLiteral("system/env"), "e");
 
-    std::unique_ptr<QMimeData> refused(fileNames({file, application, systemFile}));
-    EXPECT_EQ(m_controller.validateDrop(refused.get()), Qt::IgnoreAction);
-    EXPECT_FALSE(m_controller.acceptDrop(refused.get(), 0));
+    // Nothing local to take.
+    auto remote = std::make_unique<QMimeData>();
+    remote->setUrls({QUrl(QStringLiteral("https://example.org/folder"))});
+    EXPECT_EQ(m_controller.validateDrop(remote.get()), Qt::IgnoreAction);
+    EXPECT_FALSE(m_controller.acceptDrop(remote.get(), 0));
 
-    // A refused folder is taken so that the user learns why.
+    // A file among folders is refused with its reason; the acceptable folder is still added.
     QStringList refusals;
     QObject::connect(&m_controller, &ScanLocationAddController::locationsRefused,
                      [&](const QString& message) { refusals.append(message); });
-    std::unique_ptr<QMimeData> listedOnly(fileNames({listedFolder}));
-    EXPECT_EQ(m_controller.validateDrop(listedOnly.get()), Qt::CopyAction);
-    EXPECT_FALSE(m_controller.acceptDrop(listedOnly.get(), 0));
-    EXPECT_EQ(refusals, QStringList{QStringLiteral("“%1” is already in the list.").arg(listedFolder)});
-
     std::unique_ptr<QMimeData> mixed(fileNames({file, folder}));
     EXPECT_EQ(m_controller.validateDrop(mixed.get()), Qt::CopyAction);
     EXPECT_TRUE(m_controller.acceptDrop(mixed.get(), 0));
     EXPECT_EQ(listed(), (QStringList{listedFolder, folder})) << "appended wherever dropped";
     EXPECT_EQ(m_locations.recentLocations().size(), 1);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("“%1” is neither a folder nor a photo library.").arg(file)});
 }
 
 TEST_F(ScanLocationAddControllerTest, draggedRowsMoveThroughTheModelAndAreNeverLost)
@@ -209,6 +208,7 @@ TEST_F(ScanLocationAddControllerTest, eachRefusalSaysWhyWhicheverWayThePathCame)
     const bool canReadAnything = ::geteuid() == 0;
     const QString systemFile = m_tree.writeFile(QStringLiteral("system/env"), "e");
     const QString systemFolder = m_tree.path(QStringLiteral("system"));
+    const QString application = m_tree.makeFolder(QStringLiteral("Tool.app"));
     const struct {
         QString path;
         QString message;
@@ -220,23 +220,43 @@ TEST_F(ScanLocationAddControllerTest, eachRefusalSaysWhyWhicheverWayThePathCame)
         {m_tree.writeFile(QStringLiteral("f.txt"), "f"),
             QStringLiteral("“%1” is neither a folder nor a photo library.").arg(m_tree.path(QStringLiteral("f.txt")))},
         {systemFile, QStringLiteral("“%1” is neither a folder nor a photo library.").arg(systemFile)},
+        {application, QStringLiteral("“%1” is neither a folder nor a photo library.").arg(application)},
         {systemFolder, QStringLiteral("“%1” is a system folder and is not scanned.").arg(systemFolder)},
     };
     QStringList refusals;
     QObject::connect(&m_controller, &ScanLocationAddController::locationsRefused,
                      [&](const QString& message) { refusals.append(message); });
+    // Each answers whether the path could come that way.
+    const struct {
+        const char* way;
+        std::function<bool(const QString&)> offer;
+    } ways[] = {
+        {"chosen", [&](const QString& path) {
+             m_chooser->answer = {path};
+             m_controller.addFolder();
+             return true;
+         }},
+        {"recent", [&](const QString& path) {
+             m_controller.addRecentLocation(path);
+             return true;
+         }},
+        {"dropped", [&](const QString& path) {
+             if (!QFileInfo::exists(path))
+                 return false;
+             std::unique_ptr<QMimeData> data(fileNames({path}));
+             EXPECT_EQ(m_controller.validateDrop(data.get()), Qt::CopyAction) << path.toStdString();
+             EXPECT_FALSE(m_controller.acceptDrop(data.get(), 0)) << path.toStdString();
+             return true;
+         }},
+    };
     for (const auto& item : cases) {
         if (item.path.isEmpty())
             continue;
-        for (const bool chosen : {true, false}) {
+        for (const auto& way : ways) {
             refusals.clear();
-            if (chosen) {
-                m_chooser->answer = {item.path};
-                m_controller.addFolder();
-            } else {
-                m_controller.addRecentLocation(item.path);
+            if (way.offer(item.path)) {
+                EXPECT_EQ(refusals, QStringList{item.message}) << item.path.toStdString() << ", " << way.way;
             }
-            EXPECT_EQ(refusals, QStringList{item.message}) << item.path.toStdString();
         }
     }
     EXPECT_EQ(listed(), QStringList{listedFolder});

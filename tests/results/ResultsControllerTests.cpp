@@ -24,6 +24,15 @@ protected:
         const ResultsController::Item item = controller.selectedItem();
         return item.file ? item.file->name() : item.group ? QStringLiteral("group ") + item.group->fileName() : QString();
     }
+    // These rows alone, one by one, and the current row.
+    void selectRows(const QModelIndexList& rows, const QModelIndex& current)
+    {
+        ResultsSelectionModel& selection = *controller.selectionModel();
+        selection.clearSelection();
+        for (const QModelIndex& row : rows)
+            selection.select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    }
 };
 
 TEST_F(ResultsControllerTest, markingStatusCountsPartlyMarkedGroupsOnly)
@@ -165,6 +174,69 @@ TEST_F(ResultsControllerTest, reloadSelectsTheSameFileByDigestAndPathOnlyInExpan
     EXPECT_FALSE(controller.details()->isAnySelected());
 }
 
+// A new order lists the same rows: every selected one stays selected, wherever it moved, and the current
+// row stays current.
+TEST_F(ResultsControllerTest, aNewOrderKeepsEverySelectedRow)
+{
+    const QByteArray a = addGroup(QStringLiteral("a"), 3, 10);
+    const QByteArray b = addGroup(QStringLiteral("b"), 2, 20);
+    const QByteArray c = addGroup(QStringLiteral("c"), 2, 30);
+    controller.loadFilesFromDatabase();
+    ResultsSelectionModel& selection = *controller.selectionModel();
+    const auto nameOf = [this](const QModelIndex& row) {
+        const FileItemPtr file = controller.model()->fileForIndex(row);
+        // A group by its letter: its kept file changes with the keep rule.
+        return file ? file->name() : QStringLiteral("group ") + controller.model()->groupForIndex(row)->fileName().at(0);
+    };
+    // Also the files of collapsed groups.
+    const auto selectedNames = [&] {
+        QStringList names;
+        for (const QModelIndex& row : selection.selectedRowsInOrder([](const QModelIndex&) { return true; }))
+            names.append(nameOf(row));
+        names.sort();
+        return names;
+    };
+    const struct {
+        const char* selection;
+        std::function<void()> select;
+        std::function<void()> reorder;
+        QStringList selected;
+        QString current;
+    } cases[] = {
+        {"groups and files, by a header click",
+         [&] { selectRows({groupIndex(c), fileIndex(a, 0), fileIndex(a, 2), groupIndex(b)}, fileIndex(a, 2)); },
+         [&] { controller.model()->sort(Model::TotalSizeColumn, Qt::AscendingOrder); },
+         {"/loc/a0", "/loc/a2", "group b", "group c"}, "/loc/a2"},
+        {"files that change places, by the keep rule",
+         [&] { selectRows({fileIndex(a, 0), fileIndex(a, 1), fileIndex(b, 1)}, fileIndex(a, 0)); },
+         [&] { PairsiftDefaults::setPreferFiles(1); },
+         {"/loc/a0", "/loc/a1", "/loc/b1"}, "/loc/a0"},
+        {"a collapsed group's file, by a header click",
+         [&] {
+             selectRows({fileIndex(c, 1)}, groupIndex(a));
+             controller.itemDidCollapse(groupIndex(c));
+         },
+         [&] { controller.model()->sort(Model::NameColumn, Qt::DescendingOrder); },
+         {"/loc/c0"}, "group a"}, // newer files first since the case above
+        {"every row, by the keep rule", [&] { selection.selectAll({0, 1, 2}); },
+         [&] { PairsiftDefaults::setPreferFiles(0); },
+         {"/loc/a0", "/loc/a1", "/loc/a2", "/loc/b0", "/loc/b1", "/loc/c0", "/loc/c1", "group a", "group b", "group c"},
+         "/loc/c1"},
+    };
+    for (const auto& item : cases) {
+        controller.expandAll();
+        selection.clear();
+        selection.setCurrentIndex(fileIndex(c, 0), QItemSelectionModel::NoUpdate);
+        item.select();
+        ASSERT_EQ(selectedNames(), item.selected) << item.selection;
+        item.reorder();
+        EXPECT_EQ(selectedNames(), item.selected) << item.selection;
+        EXPECT_EQ(nameOf(selection.currentIndex()), item.current) << item.selection;
+    }
+    EXPECT_EQ(selection.selection().size(), 1) << "Select All stays one range";
+    EXPECT_EQ(selection.groupsSelectedWithFiles().size(), 3u);
+}
+
 TEST_F(ResultsControllerTest, aGroupSelectedWithItsFilesKeepsOneRangeUntilPartOfItGoes)
 {
     const QByteArray a = addGroup(QStringLiteral("a"), 3);
@@ -218,12 +290,6 @@ TEST_F(ResultsControllerTest, theSelectedItemIsARowTheListShows)
     ResultsSelectionModel& selection = *controller.selectionModel();
     const SelectionDetails& details = *controller.details();
     controller.setRevealer([](const QString&) {});
-    const auto selectRows = [&](const QModelIndexList& rows, const QModelIndex& current) {
-        selection.clearSelection();
-        for (const QModelIndex& row : rows)
-            selection.select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        selection.setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    };
     const struct {
         const char* selection;
         std::function<void()> select;

@@ -73,6 +73,14 @@ SelectionDetailsView::SelectionDetailsView(SelectionDetails& details, QWidget* p
     showPreferFiles();
 }
 
+void SelectionDetailsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Squeezed below the wrapped name's height, the form keeps the squeezed heights when it grows again;
+    // laid out afresh, the name gets every line it needs.
+    layout()->invalidate();
+}
+
 void SelectionDetailsView::showSelection()
 {
     m_name->setText(m_details.selectedFileName());

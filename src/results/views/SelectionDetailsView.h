@@ -26,6 +26,9 @@ public:
     QRadioButton* preferOldFilesButton() const { return m_preferOld; }
     QRadioButton* preferNewFilesButton() const { return m_preferNew; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showSelection();
     void showPreview();

@@ -305,6 +305,21 @@ TEST_F(ResultsViewTest, theDetailsShowOnlyASelectedRowTheListShows)
     }
 }
 
+// Squeezed at the window's minimum size, the name gets back all the lines it needs once the window grows.
+TEST_F(ResultsViewTest, theDetailsShowTheWholeNameOnceTheWindowGrowsBack)
+{
+    const QByteArray b = addGroup(QStringLiteral("Holidays by the lake in the summer of the year before last "), 2);
+    controller.loadFilesFromDatabase();
+    list().expand(groupIndex(b));
+    controller.selectItemInGroup(group(b), 1);
+    const QLabel& name = *view.detailsView()->nameLabel();
+    for (const QSize& size : {QSize(900, 400), view.minimumSizeHint(), QSize(900, 400)}) {
+        view.resize(size);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(name.height(), name.heightForWidth(name.width()));
+}
+
 TEST_F(ResultsViewTest, zoomFramesAreTheIconColumnOfAShownRowOnScreen)
 {
     // Listed above a: b, then c, both collapsed.
