@@ -90,11 +90,10 @@ RemovalResult FileRemover::trashFailure(const QString& path, const Error& error)
         QStringLiteral("could not be moved to the Trash")};
 }
 
-RemovalResult FileRemover::deleteFailure(const QString& path, const Error& error) const
+RemovalResult FileRemover::deleteFailure(const QString& path, const QString& cause) const
 {
-    logError(m_logger, "Error deleting file '%@': %@", path, described(error));
-    return {RemovalOutcome::Failed, QStringLiteral("it could not be deleted: ") + described(error),
-        QStringLiteral("could not be deleted")};
+    logError(m_logger, "Error deleting file '%@': %@", path, cause);
+    return {RemovalOutcome::Failed, QStringLiteral("it could not be deleted: ") + cause, QStringLiteral("could not be deleted")};
 }
 
 RemovalResult FileRemover::reported(const QString& path, RemovalResult result) const
@@ -160,7 +159,7 @@ std::optional<RemovalResult> FileRemover::deleteAside(RemovalCheck& check, const
     if (!check.isUnchanged(check.aside()))
         return changed(path);
     if (!removeName(check.folder(), check.aside().constData()))
-        return deleteFailure(path, {QStringLiteral("NSPOSIXErrorDomain"), errno, qt_error_string(errno), {}});
+        return deleteFailure(path, qt_error_string(errno));
     // Another program may have deleted the kept copy in the microseconds since the last look: the content
     // read through the descriptor the check holds comes back under the hidden name.
     if (check.isKeptCopyUnchanged())

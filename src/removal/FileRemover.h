@@ -73,7 +73,7 @@ private:
     RemovalResult changed(const QString& path) const;
     // A failed step, logged, as the result the file gets.
     RemovalResult trashFailure(const QString& path, const Error& error) const;
-    RemovalResult deleteFailure(const QString& path, const Error& error) const;
+    RemovalResult deleteFailure(const QString& path, const QString& cause) const;
     // The result, with the file's diagnostics logged after a failure.
     RemovalResult reported(const QString& path, RemovalResult result) const;
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace pairsift {
@@ -56,11 +57,29 @@ void waitForTheClockToPass(const struct stat& status)
     }
 }
 
+// The status as the file system has it now: network and FUSE file systems keep attributes for a while, and
+// a kept one could hide another client's change, or show one the removal made itself as someone else's.
+bool freshStatus(int folder, const char* name, int flags, struct stat* status)
+{
+    struct statx fresh {};
+    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &fresh) != 0)
+        return false;
+    *status = {};
+    status->st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
+    status->st_ino = fresh.stx_ino;
+    status->st_mode = fresh.stx_mode;
+    status->st_size = static_cast<off_t>(fresh.stx_size);
+    status->st_atim = {fresh.stx_atime.tv_sec, fresh.stx_atime.tv_nsec};
+    status->st_mtim = {fresh.stx_mtime.tv_sec, fresh.stx_mtime.tv_nsec};
+    status->st_ctim = {fresh.stx_ctime.tv_sec, fresh.stx_ctime.tv_nsec};
+    return true;
+}
+
 } // namespace
 
 bool RemovalCheckedFile::look(int folder, const QByteArray& name)
 {
-    if (::fstatat(folder, name.constData(), &m_status, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!freshStatus(folder, name.constData(), 0, &m_status))
         return false;
     waitForTheClockToPass(m_status);
     return true;
@@ -76,7 +95,7 @@ bool RemovalCheckedFile::open(int folder, const QByteArray& name)
     struct stat opened {};
     if (!m_descriptor.isOpen())
         return false;
-    if (::fstat(m_descriptor.get(), &opened) != 0 || !isUnchanged(opened, m_status)) {
+    if (!freshStatus(m_descriptor.get(), "", AT_EMPTY_PATH, &opened) || !isUnchanged(opened, m_status)) {
         m_descriptor.reset();
         errno = ESTALE;
         return false;
@@ -101,7 +120,7 @@ std::optional<Sha1Digest> RemovalCheckedFile::digest(const QString& path, const 
 bool RemovalCheckedFile::isAt(int folder, const QByteArray& name) const
 {
     struct stat current {};
-    return ::fstatat(folder, name.constData(), &current, AT_SYMLINK_NOFOLLOW) == 0 && isUnchanged(current, m_status);
+    return freshStatus(folder, name.constData(), 0, &current) && isUnchanged(current, m_status);
 }
 
 bool RemovalCheckedFile::writeBack(int folder, const QByteArray& name) const
@@ -133,7 +152,7 @@ bool RemovalCheckedFile::writeBack(int folder, const QByteArray& name) const
 bool RemovalCheckedFile::acceptRename(int folder, const QByteArray& name)
 {
     struct stat current {};
-    if (::fstatat(folder, name.constData(), &current, AT_SYMLINK_NOFOLLOW) != 0 || !isSameFile(current, m_status))
+    if (!freshStatus(folder, name.constData(), 0, &current) || !isSameFile(current, m_status))
         return false;
     m_status = current;
     return true;
