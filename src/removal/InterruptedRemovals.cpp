@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cerrno>
@@ -33,11 +34,10 @@ QByteArray besideName(const QByteArray& name, const QByteArray& prefix, qsizetyp
     return prefix + leadingBytes(name, limit - prefix.size() - digestLength - 1) + '~' + digest;
 }
 
-FileDescriptor openParent(const QByteArray& path)
+QByteArray parentPath(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? path.left(slash) : QByteArray("/");
-    return FileDescriptor(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return slash > 0 ? path.left(slash) : QByteArray("/");
 }
 
 QByteArray lastComponent(const QByteArray& path)
@@ -60,12 +60,12 @@ QByteArray linkTarget(int folder, const QByteArray& name)
 // One file's folder and the names beside it, with the link target that only the removal itself wrote.
 class Leftovers {
 public:
-    Leftovers(int folder, const QByteArray& path, const QString& keptCopy, const SOLoggerPtr& logger)
+    Leftovers(int folder, qsizetype nameLimit, const QByteArray& path, const QString& keptCopy, const SOLoggerPtr& logger)
         : m_folder(folder)
         , m_path(path)
         , m_name(lastComponent(path))
-        , m_link(temporaryLinkName(m_name, nameLimit(folder)))
-        , m_aside(asideName(m_name, nameLimit(folder)))
+        , m_link(temporaryLinkName(m_name, nameLimit))
+        , m_aside(asideName(m_name, nameLimit))
         , m_ownLinkTarget(keptCopy.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(keptCopy).absoluteFilePath()))
         , m_logger(logger)
     {
@@ -175,7 +175,7 @@ QByteArray asideName(const QByteArray& name, qsizetype limit)
 
 QByteArray asidePath(const QByteArray& path)
 {
-    const FileDescriptor folder = openParent(path);
+    const FileDescriptor folder(::open(parentPath(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const QByteArray name = lastComponent(path);
     const qsizetype limit = folder.isOpen() ? nameLimit(folder.get()) : maximumNameLength;
     return path.left(path.size() - name.size()) + asideName(name, limit);
@@ -189,14 +189,20 @@ bool hasAsideCopy(const QString& path)
 
 void recoverInterruptedRemovals(const QList<StagedPlace>& places, const SOLoggerPtr& logger)
 {
-    for (const StagedPlace& place : places) {
-        const QByteArray path = QFile::encodeName(place.path);
-        const FileDescriptor folder = openParent(path);
+    // Most files share their folder with others: it is opened, and its name limit asked, once.
+    QHash<QByteArray, QList<const StagedPlace*>> byFolder;
+    for (const StagedPlace& place : places)
+        byFolder[parentPath(QFile::encodeName(place.path))].append(&place);
+    for (auto entry = byFolder.cbegin(); entry != byFolder.cend(); ++entry) {
+        const FileDescriptor folder(::open(entry.key().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!folder.isOpen())
             continue; // nothing can be beside a file whose folder is gone
-        const Leftovers leftovers(folder.get(), path, place.keptCopy, logger);
-        leftovers.removeTemporaryLink();
-        leftovers.putAsideCopyBack();
+        const qsizetype limit = nameLimit(folder.get());
+        for (const StagedPlace* place : entry.value()) {
+            const Leftovers leftovers(folder.get(), limit, QFile::encodeName(place->path), place->keptCopy, logger);
+            leftovers.removeTemporaryLink();
+            leftovers.putAsideCopyBack();
+        }
     }
 }
 
