@@ -2,8 +2,10 @@
 // thread kept the event loop from running (a 1 ms timer) in each step.
 //
 //   window-scale-bench sheet [FILES]     the removal sheet with FILES staged files (100,000): open, Select
-//                                        All, one click, a Delete run stopped early, a Delete run to the end,
-//                                        beside the time of the same number of Trash moves alone
+//                                        All, one click, Close, opening again and closing (Close, Esc,
+//                                        Enter) a quarter of the way into the load, a Delete run stopped
+//                                        early, a Delete run to the end, beside the time of the same number
+//                                        of Trash moves alone
 //   window-scale-bench staging [FILES]   "Remove Marked Files" with FILES marked files (100,000) in the window
 //   window-scale-bench clear [ROWS]      Clear with ROWS live rows (500,000) in the window
 //   window-scale-bench locations [ROWS]  removing the larger of two locations, which holds 199 of every 200
@@ -36,13 +38,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -168,17 +173,52 @@ int benchSheet(const QString& workspace, int count)
     TrashSheet* sheet = nullptr;
     TrashSheetController* controller = nullptr;
     QTableView* table = nullptr;
-    runPhase(meter, "open (" + std::to_string(staged.size()) + " staged)", [&] {
+    const auto openSheet = [&] {
         sheet = TrashSheet::openOver(&window, store, {}, {});
         controller = sheet->controller();
         table = sheet->findChild<QTableView*>();
-    }, [&] { return controller && !controller->isBusy(); });
+    };
+    const auto isLoaded = [&] { return controller && !controller->isBusy(); };
+    const double firstOpening = runPhase(meter, "open (" + std::to_string(staged.size()) + " staged)", openSheet, isLoaded);
     runPhase(meter, "Select All", [&] { table->selectAll(); },
              [&] { return controller->selectionIndexes().size() == staged.size(); });
     runPhase(meter, "one click", [&] { clickRow(*table, 3); },
              [&] { return controller->selectionIndexes().size() == 1; });
     runPhase(meter, "Shift+click", [&] { clickRow(*table, 40, Qt::ShiftModifier); },
              [&] { return controller->selectionIndexes().size() == 38; });
+
+    // Closing, once loaded and while loading (a quarter of the way into the load), and opening again: each
+    // later opening reads the same rows as the first.
+    const auto closePhase = [&](const std::string& name, const std::function<void()>& close) {
+        const QPointer<TrashSheet> closing = sheet;
+        runPhase(meter, name, close, [&] { return closing.isNull(); });
+    };
+    const auto sendKey = [&](int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        QCoreApplication::sendEvent(focus && sheet->isAncestorOf(focus) ? focus : sheet, &press);
+    };
+    const auto clickClose = [&] { button(*sheet, QStringLiteral("Close"))->click(); };
+    const std::vector<std::pair<std::string, std::function<void()>>> closings = {
+        {"Close", clickClose},
+        {"Esc", [&] { sendKey(Qt::Key_Escape); }},
+        {"Enter", [&] { sendKey(Qt::Key_Return); }},
+    };
+    int opening = 1;
+    closePhase("Close, loaded 1", clickClose);
+    for (const auto& [key, close] : closings) {
+        runPhase(meter, "open again " + std::to_string(++opening), openSheet, isLoaded);
+        closePhase("Close, loaded " + std::to_string(opening), clickClose);
+        meter.setPhase("between");
+        openSheet();
+        QEventLoop settle;
+        QTimer::singleShot(static_cast<int>(firstOpening * 250), &settle, &QEventLoop::quit);
+        settle.exec();
+        if (!controller->isBusy())
+            std::printf("  (the load ended before the close)\n");
+        closePhase("close while loading: " + key, close);
+    }
+    runPhase(meter, "open again " + std::to_string(++opening), openSheet, isLoaded);
 
     // Select All, then Delete, as two steps of the user's.
     bool hasClickedDelete = false;

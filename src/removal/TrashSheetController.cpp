@@ -30,7 +30,9 @@ TrashSheetController::TrashSheetController(QObject* parent)
 
 TrashSheetController::~TrashSheetController()
 {
-    // The workers post only to this object; once joined, nothing of theirs can arrive any more.
+    // The workers post only to this object; once joined, nothing of theirs can arrive any more. A load
+    // stops at its next row, so the join is short however many rows are left.
+    m_isLoadCancelled.store(true);
     m_stopped.store(true);
     m_loadQueue.reset();
     m_runQueue.reset();
@@ -62,16 +64,23 @@ void TrashSheetController::loadStagedFiles()
     setCanStop(true);
     setAutomaticMessage(loadingMessage);
     setBusy(true);
+    m_isLoadCancelled.store(false);
     m_loadQueue = std::make_unique<SerialQueue>(QString());
+    // Load queue; blocks it on the store. A failed read lists the rows read until then; a cancelled one
+    // lists nothing.
     m_loadQueue->async([this, database = m_database] {
         QList<FileItemPtr> files;
         QList<QString> typeNames;
         // One string per type, however many files share it.
         QHash<QString, QString> types;
         if (database) {
-            database->enumerateDeletedFiles([&files, &typeNames, &types](const QString& path, std::uint64_t size, const QDateTime& created,
-                                                const QByteArray& sha1, const QString& linkTarget,
-                                                const QString& containerType, const QString& containerPath, bool*) {
+            database->enumerateDeletedFiles([this, &files, &typeNames, &types](const QString& path, std::uint64_t size,
+                                                const QDateTime& created, const QByteArray& sha1, const QString& linkTarget,
+                                                const QString& containerType, const QString& containerPath, bool* stop) {
+                if (m_isLoadCancelled.load()) {
+                    *stop = true;
+                    return;
+                }
                 const FileItemPtr file = FileItem::create(path);
                 file->setTotalSize(size);
                 file->setRemainingFileName(linkTarget);
@@ -87,7 +96,11 @@ void TrashSheetController::loadStagedFiles()
                 typeNames.append(*type);
             });
         }
+        if (m_isLoadCancelled.load())
+            return;
         postToSheet([this, files, typeNames] {
+            if (m_isLoadCancelled.load())
+                return; // closed while this was on its way
             m_filesModel->replaceRows([&] {
                 m_deletedFiles.append(files);
                 m_listTypeNames.append(typeNames);
@@ -117,7 +130,7 @@ void TrashSheetController::setSelectionIndexes(const QList<int>& rows)
         [this](int row) { return m_deletedFiles.at(row)->isRegularFile(); });
     m_isShowingRunReport = false;
     // The request for a selection has been heard.
-    if (m_automaticMessage == emptySelectionMessage)
+    if (m_automaticMessage == emptySelectionMessage || m_automaticMessage == emptyPutBackSelectionMessage)
         m_automaticMessage = idleMessage;
     Q_EMIT selectionChanged();
     Q_EMIT messageChanged();
@@ -136,7 +149,29 @@ QString TrashSheetController::message() const
     const auto count = static_cast<quint64>(m_selectionIndexes.size());
     if (!m_busy && count > 0 && !m_isShowingRunReport)
         return formatString("Selected %lu file%s", count, count == 1 ? "" : "s");
-    return m_automaticMessage;
+    return automaticMessage();
+}
+
+QString TrashSheetController::automaticMessage() const
+{
+    if (m_busy || !hasErrorMarks())
+        return m_automaticMessage;
+    // Every marked file is still listed, and Delete applies to it again.
+    return m_automaticMessage == idleMessage ? trashFailureMessage : m_automaticMessage + QLatin1Char(' ') + trashFailureMessage;
+}
+
+bool TrashSheetController::hasErrorMarks() const
+{
+    return std::any_of(m_fileErrors.cbegin(), m_fileErrors.cend(), [](int mark) { return mark != 0; });
+}
+
+QString TrashSheetController::failureText(const QString& path) const
+{
+    const Failure failure = m_failures.value(path);
+    if (failure.reason.isEmpty())
+        return {};
+    return failure.isPutBack ? QStringLiteral("Not put back: %1.").arg(failure.reason)
+                             : QStringLiteral("Not removed: %1.").arg(failure.reason);
 }
 
 void TrashSheetController::setAutomaticMessage(const QString& message)
@@ -190,19 +225,19 @@ void TrashSheetController::deleteAndLink()
     startRemoval(&TrashSheetController::deleteAndLinkFile, false);
 }
 
-bool TrashSheetController::canStartAction()
+bool TrashSheetController::canStartAction(const QString& emptySelectionHint)
 {
     if (m_busy || m_isAwaitingConfirmation)
         return false;
     if (!m_selectionIndexes.isEmpty())
         return true;
-    setAutomaticMessage(emptySelectionMessage);
+    setAutomaticMessage(emptySelectionHint);
     return false;
 }
 
 void TrashSheetController::startRemoval(RemovalResult (TrashSheetController::*remove)(const FileItemPtr&), bool useExternalApps)
 {
-    if (!canStartAction())
+    if (!canStartAction(emptySelectionMessage))
         return;
     m_runProblems.clear();
     m_removalOfRun = remove;
@@ -251,7 +286,7 @@ QString TrashSheetController::permanentDeletionWarning(quint64 count)
 
 void TrashSheetController::putBack()
 {
-    if (!canStartAction())
+    if (!canStartAction(emptyPutBackSelectionMessage))
         return;
     m_runProblems.clear();
     m_removalOfRun = nullptr;
@@ -262,13 +297,23 @@ void TrashSheetController::putBack()
         }
         if (!m_database)
             return false;
-        // A file that is no longer there is not a duplicate of anything: only its row goes. One set aside
-        // by an interrupted removal that could not be put back is still the user's: its row stays.
-        if (!FileRemover::existsAtPath(file->name()) && !hasAsideCopy(file->name())) {
-            logInfo(logger(), "File '%@' no longer exists", file->name());
-            return m_database->deleteFile(file->name(), error);
+        const QString path = file->name();
+        if (FileRemover::existsAtPath(path))
+            return m_database->restoreFile(path, file->sha1(), error);
+        // Set aside by an interrupted removal that could not put it back: un-staged, its row would list a
+        // file that is not at its path. It stays staged until the copy is back.
+        if (hasAsideCopy(path)) {
+            noteOutcome(path, {RemovalOutcome::Refused,
+                formatString("an interrupted removal left it as '%@'", QFile::decodeName(asidePath(QFile::encodeName(path)))),
+                QStringLiteral("left aside by an interrupted removal")});
+            return false;
         }
-        return m_database->restoreFile(file->name(), file->sha1(), error);
+        // Not a duplicate of anything any more: only its row goes.
+        logInfo(logger(), "File '%@' no longer exists", path);
+        if (!m_database->deleteFile(path, error))
+            return false;
+        noteOutcome(path, {RemovalOutcome::NoLongerThere, {}, {}});
+        return true;
     });
 }
 
@@ -284,8 +329,10 @@ void TrashSheetController::fixSelection()
 
 void TrashSheetController::close()
 {
-    if (!m_isRunning)
-        Q_EMIT closeRequested();
+    if (m_isRunning)
+        return;
+    m_isLoadCancelled.store(true);
+    Q_EMIT closeRequested();
 }
 
 void TrashSheetController::showHelp()

@@ -40,7 +40,8 @@ using RemovalFileBlock = std::function<bool(const FileItemPtr& file, Error* erro
 // "com.lanternforges.Pairsift.staging"; every change a run makes to this object reaches it on the main
 // thread, in order. The disk side of one file is FileRemover; the photo-library handlers sit behind
 // PhotoLibraryHandlers; the window is TrashSheet (removal/views). Main thread only, except where marked.
-// Made fresh for each showing of the sheet; destroying it stops and joins a running load or run.
+// Made fresh for each showing of the sheet; destroying it stops and joins a running load or run (a load stops
+// at its next row).
 class TrashSheetController : public QObject, public SBApplicationDelegate {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
@@ -62,8 +63,11 @@ public:
     // The status after a run while files whose Trash move failed are listed.
     static const QString trashFailureMessage;
     static const QString loadingMessage;
-    // The status when Delete, Delete and link or Put back is asked for without a selection.
+    // The status when Delete or Delete and link, or Put back, is asked for without a selection.
     static const QString emptySelectionMessage;
+    static const QString emptyPutBackSelectionMessage;
+    // "1 file is no longer at its place and was taken off the list."
+    static QString noLongerThereMessage(quint64 count);
     // Asks before files whose Trash move failed are deleted permanently: "Delete 2 files permanently?"
     // and why that cannot be undone.
     static QString permanentDeletionQuestion(quint64 count);
@@ -90,7 +94,7 @@ public:
     IconAndKindCache& icons();
 
     // Reads the staged rows, and the types their icons show, on a queue of its own and lists them in one
-    // step; busy until then.
+    // step; busy until then. Closing the sheet meanwhile stops the read at its next row.
     void loadStagedFiles();
 
     // --- State ---
@@ -98,14 +102,19 @@ public:
     // Files removed (trashed, deleted, linked, removed from a photo library) or put back in this showing.
     const QList<FileItemPtr>& removedFiles() const { return m_removedFiles; }
     const QList<FileItemPtr>& restoredFiles() const { return m_restoredFiles; }
+    // Files taken off the list in this showing because nothing was at their place any more: neither removed
+    // nor put back, but their rows left the store.
+    const QList<FileItemPtr>& filesNoLongerThere() const { return m_filesNoLongerThere; }
     // Full path → -1 for every file whose move to the Trash failed: the next Delete or Delete and link of
     // that file tries the Trash again and, when the Trash refuses it again, deletes it permanently once the
     // user has confirmed it.
     const QHash<QString, int>& fileErrors() const { return m_fileErrors; }
     bool hasErrorMark(const QString& path) const { return m_fileErrors.value(path) != 0; }
-    // Why the last attempt on the file did not remove it ("its kept copy has changed"); empty when it did
-    // not fail. The row shows the error image while there is one.
-    QString failureReason(const QString& path) const { return m_failureReasons.value(path); }
+    // Why the last attempt on the file did not remove it or put it back ("its kept copy has changed"); empty
+    // when it did not fail. The row shows the error image while there is one.
+    QString failureReason(const QString& path) const { return m_failures.value(path).reason; }
+    // The same as a sentence: "Not removed: its kept copy has changed." ("Not put back: …").
+    QString failureText(const QString& path) const;
     TrashSheetFilesModel* filesModel() const { return m_filesModel; }
     // The type whose icon the row shows, found when the list was read.
     const QString& listTypeName(int row) const { return m_listTypeNames.at(row); }
@@ -129,7 +138,9 @@ public:
     // "Selected %lu file%s" while idle with a selection, else automaticMessage(); the report of the last
     // run stays until the selection changes.
     QString message() const;
-    const QString& automaticMessage() const { return m_automaticMessage; }
+    // The text set by the sheet and, while idle with any file marked, the Trash-failure text after it: the
+    // marks decide it, whatever was asked or selected since the run.
+    QString automaticMessage() const;
     void setAutomaticMessage(const QString& message);
     const QString& iPhotoLibraryPath() const { return m_iPhotoLibraryPath; }
     const QString& apertureLibraryPath() const { return m_apertureLibraryPath; }
@@ -145,7 +156,7 @@ public:
     void putBack();
     void stopDeleting();
     void fixSelection();
-    // Asks the window to close; refused while a run is in progress.
+    // Asks the window to close; refused while a run is in progress. A load still reading stops.
     void close();
     void showHelp();
 
@@ -216,18 +227,27 @@ private:
     // The per-file block of Delete and Delete and link around `remove`: the stop test, the disk work,
     // then the row of a file that has left its place (or was already gone) is deleted.
     RemovalFileBlock removalBlock(RemovalResult (TrashSheetController::*remove)(const FileItemPtr&));
-    // No run, load or question is under way and files are selected; without a selection the status asks
-    // for one.
-    bool canStartAction();
+    // No run, load or question is under way and files are selected; without a selection the status says
+    // `emptySelectionHint`.
+    bool canStartAction(const QString& emptySelectionHint);
     // Delete or Delete and link over the selection: to the Trash, or for good in the run that follows a yes.
     void startRemoval(RemovalResult (TrashSheetController::*remove)(const FileItemPtr&), bool useExternalApps);
-    // At the end of a Trash run: asks about the marked files the Trash refused again.
+    // Removal queue, after the walk of a Trash run: the marked files the Trash refused again are offered for
+    // permanent deletion only when the checks of a permanent deletion pass now; the others are reported
+    // with their reasons.
+    void checkFilesRefusedAgain();
+    // At the end of a Trash run: asks about the files checkFilesRefusedAgain() let through.
     void askForPermanentDeletion();
+    bool hasErrorMarks() const;
     void runWorker(QList<FileItemPtr>* destination, bool useExternalApps, const QList<FileItemPtr>& selected,
         const ClassifiedFiles& classified, const RemovalFileBlock& block);
     // The status after a run: `message` (a photo-library or run failure, else "Idle."), then the count of
-    // files this run did not remove for each reason, then the Trash-failure text while any file is marked.
-    QString runReport(const QString& message) const;
+    // files this run did not remove (or put back) for each reason, then how many were no longer at their
+    // place. automaticMessage() adds the Trash-failure text.
+    QString runReport(const QString& message, quint64 noLongerThere) const;
+    // The processed files of the run go to `destination`, or to filesNoLongerThere(); answers how many went
+    // there.
+    quint64 sortProcessedFiles(QList<FileItemPtr>* destination, const QList<FileItemPtr>& processedFiles);
 
     std::shared_ptr<PairsiftDatabase> m_database;
     std::atomic<std::shared_ptr<SOLogger>> m_logger;
@@ -242,16 +262,25 @@ private:
     QList<QString> m_listTypeNames;
     QList<FileItemPtr> m_removedFiles;
     QList<FileItemPtr> m_restoredFiles;
+    QList<FileItemPtr> m_filesNoLongerThere;
     QHash<QString, int> m_fileErrors;
-    QHash<QString, QString> m_failureReasons;
+    struct Failure {
+        QString reason;
+        bool isPutBack = false;
+    };
+    QHash<QString, Failure> m_failures;
     // The files the running (or last) Delete, Delete and link or Put back did not remove, in order, and why.
     QList<std::pair<QString, RemovalResult>> m_runProblems;
     // The disk work of the running (or last) Delete or Delete and link; null for Put back.
     RemovalResult (TrashSheetController::*m_removalOfRun)(const FileItemPtr&) = nullptr;
     // The run deletes its marked files permanently: it follows the user's yes.
     bool m_isPermanentRun = false;
-    // Marked files the Trash refused again in the running run; asked about at its end.
+    // Marked files the Trash refused again in the running run (kept by the removal queue), and those of them
+    // that passed the checks, asked about at its end.
+    QList<FileItemPtr> m_filesRefusedAgain;
     QSet<QString> m_pathsToConfirm;
+    // The files of the running run that were no longer at their place.
+    QSet<QString> m_pathsNoLongerThere;
     bool m_isAwaitingConfirmation = false;
     // The status shows the last run's report rather than the selection.
     bool m_isShowingRunReport = false;
@@ -277,6 +306,8 @@ private:
     bool m_canStop = true;
     // Written on the main thread, read by the removal queue between files.
     std::atomic<bool> m_stopped{false};
+    // The sheet closes: the load reads no further row and lists nothing.
+    std::atomic<bool> m_isLoadCancelled{false};
     QString m_automaticMessage;
     QString m_iPhotoLibraryPath;
     QString m_apertureLibraryPath;

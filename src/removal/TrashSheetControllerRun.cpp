@@ -5,6 +5,7 @@
 #include "platform/SerialQueue.h"
 #include "removal/InterruptedRemovals.h"
 #include "removal/PhotoLibraryHandlers.h"
+#include "removal/RemovalCheck.h"
 #include "removal/RemovalStoreBatch.h"
 #include "removal/TrashSheetFilesModel.h"
 #include "store/PairsiftDatabase.h"
@@ -23,6 +24,14 @@ const QString TrashSheetController::trashFailureMessage =
     QStringLiteral("Some files could not be moved to Trash. To delete them permanently, click Delete again.");
 const QString TrashSheetController::loadingMessage = QStringLiteral("Loading staged files…");
 const QString TrashSheetController::emptySelectionMessage = QStringLiteral("Select the files to remove first.");
+const QString TrashSheetController::emptyPutBackSelectionMessage = QStringLiteral("Select the files to put back first.");
+
+QString TrashSheetController::noLongerThereMessage(quint64 count)
+{
+    if (count == 1)
+        return QStringLiteral("1 file is no longer at its place and was taken off the list.");
+    return formatString("%lu files are no longer at their place and were taken off the list.", count);
+}
 
 void TrashSheetController::moveSelectedFilesIntoArray(
     QList<FileItemPtr>* destination, bool useExternalApps, RemovalFileBlock block)
@@ -36,6 +45,8 @@ void TrashSheetController::moveSelectedFilesIntoArray(
     setProgress(0.0);
     const QList<FileItemPtr> selected = selectedFiles();
     m_pathsToConfirm.clear();
+    m_filesRefusedAgain.clear();
+    m_pathsNoLongerThere.clear();
     m_marksAtRunStart.clear();
     for (auto mark = m_fileErrors.cbegin(); mark != m_fileErrors.cend(); ++mark) {
         if (mark.value() != 0)
@@ -98,6 +109,8 @@ void TrashSheetController::runWorker(QList<FileItemPtr>* destination, bool useEx
             batch.fileDone();
         }
         batch.finish();
+        if (!isStopped)
+            checkFilesRefusedAgain();
         // From here on the photo-library handlers post their texts and counts in order.
         postToSheet([this] {
             showRunProgress();
@@ -136,11 +149,11 @@ void TrashSheetController::finishMovingFilesIntoArray(
     showRunProgress();
     m_progressTimer->stop();
     removeProcessedRows(processedFiles, selectedFiles());
-    destination->append(processedFiles);
+    const quint64 noLongerThere = sortProcessedFiles(destination, processedFiles);
     setRunning(false);
-    const QString report = runReport(message);
+    const QString report = runReport(message, noLongerThere);
     // The selection must not hide why files are still listed.
-    m_isShowingRunReport = report != idleMessage;
+    m_isShowingRunReport = report != idleMessage || hasErrorMarks();
     setAutomaticMessage(report);
     m_stopped.store(false);
     setBusy(false);
@@ -159,7 +172,7 @@ void TrashSheetController::removeProcessedRows(const QList<FileItemPtr>& process
         processed.insert(file.get());
         // it leaves the list, and its mark with it
         m_fileErrors.remove(file->name());
-        m_failureReasons.remove(file->name());
+        m_failures.remove(file->name());
     }
     QList<TrashSheetFilesModel::RowRange> ranges;
     for (int row = static_cast<int>(m_deletedFiles.size()) - 1; row >= 0; --row) {
@@ -187,7 +200,22 @@ void TrashSheetController::removeProcessedRows(const QList<FileItemPtr>& process
     setSelectionIndexes(rows);
 }
 
-QString TrashSheetController::runReport(const QString& message) const
+quint64 TrashSheetController::sortProcessedFiles(QList<FileItemPtr>* destination, const QList<FileItemPtr>& processedFiles)
+{
+    if (m_pathsNoLongerThere.isEmpty()) {
+        destination->append(processedFiles);
+        return 0;
+    }
+    quint64 count = 0;
+    for (const FileItemPtr& file : processedFiles) {
+        const bool isNoLongerThere = m_pathsNoLongerThere.contains(file->name());
+        (isNoLongerThere ? m_filesNoLongerThere : *destination).append(file);
+        count += isNoLongerThere ? 1 : 0;
+    }
+    return count;
+}
+
+QString TrashSheetController::runReport(const QString& message, quint64 noLongerThere) const
 {
     QStringList parts;
     if (message != idleMessage)
@@ -197,10 +225,12 @@ QString TrashSheetController::runReport(const QString& message) const
             [outcome](const auto& problem) { return problem.second.outcome == outcome; });
     };
     const auto count = static_cast<quint64>(m_runProblems.size());
+    const bool isPutBack = !m_removalOfRun;
+    const QString notDone = isPutBack ? QStringLiteral("put back") : QStringLiteral("removed");
     // Trash failures alone are told by the Trash-failure text.
     const bool hasOtherProblems = has(RemovalOutcome::Refused) || has(RemovalOutcome::Failed);
     if (hasOtherProblems && count == 1) {
-        parts.append(formatString("1 file was not removed: %@.", m_runProblems.first().second.reason));
+        parts.append(formatString("1 file was not %@: %@.", notDone, m_runProblems.first().second.reason));
     } else if (hasOtherProblems) {
         // "1 changed after the scan, 1 could not be moved to the Trash", in the order first met.
         QList<std::pair<QString, quint64>> counts;
@@ -215,13 +245,12 @@ QString TrashSheetController::runReport(const QString& message) const
         QStringList reasons;
         for (const auto& [summary, number] : counts)
             reasons.append(formatString("%lu %@", number, summary));
-        parts.append(formatString("%lu files were not removed: %@.", count, reasons.join(QStringLiteral(", "))));
+        parts.append(formatString("%lu files were not %@: %@.", count, notDone, reasons.join(QStringLiteral(", "))));
     }
-    if (has(RemovalOutcome::Refused))
+    if (has(RemovalOutcome::Refused) && !isPutBack)
         parts.append(QStringLiteral("Scan again to see the current duplicates."));
-    // Every marked file is still listed, and Delete applies to it again.
-    if (std::any_of(m_fileErrors.cbegin(), m_fileErrors.cend(), [](int mark) { return mark != 0; }))
-        parts.append(trashFailureMessage);
+    if (noLongerThere > 0)
+        parts.append(noLongerThereMessage(noLongerThere));
     return parts.isEmpty() ? idleMessage : parts.join(QLatin1Char(' '));
 }
 
@@ -230,24 +259,24 @@ void TrashSheetController::applyOutcome(const QString& path, const RemovalResult
     switch (result.outcome) {
     case RemovalOutcome::Stopped:
         return;
+    case RemovalOutcome::NoLongerThere:
+        // Counted once its row has left the list.
+        m_pathsNoLongerThere.insert(path);
+        [[fallthrough]];
     case RemovalOutcome::Removed:
     case RemovalOutcome::AlreadyGone:
-    case RemovalOutcome::NoLongerThere:
         m_fileErrors.remove(path);
-        m_failureReasons.remove(path);
+        m_failures.remove(path);
         break;
     case RemovalOutcome::TrashFailed:
         m_fileErrors.insert(path, -1);
-        m_failureReasons.insert(path, result.reason);
+        m_failures.insert(path, {result.reason, false});
         m_runProblems.append({path, result});
-        // Refused again after an earlier failure: only now may it be offered for permanent deletion.
-        if (m_marksAtRunStart.contains(path))
-            m_pathsToConfirm.insert(path);
         break;
     case RemovalOutcome::Refused:
     case RemovalOutcome::Failed:
         // A refusal never sets a mark, and a mark from an earlier Trash failure stays.
-        m_failureReasons.insert(path, result.reason);
+        m_failures.insert(path, {result.reason, !m_removalOfRun});
         m_runProblems.append({path, result});
         break;
     }
@@ -303,8 +332,42 @@ RemovalFileBlock TrashSheetController::removalBlock(RemovalResult (TrashSheetCon
             *stop = true;
             return true;
         }
+        // Refused again after an earlier failure: only now may it be offered for permanent deletion.
+        if (result.outcome == RemovalOutcome::TrashFailed && !m_isPermanentRun && m_marksAtRunStart.contains(file->name()))
+            m_filesRefusedAgain.append(file);
         return result.isGone() && m_database && m_database->deleteFile(file->name(), error);
     };
+}
+
+void TrashSheetController::checkFilesRefusedAgain()
+{
+    if (m_filesRefusedAgain.isEmpty())
+        return;
+    QSet<QString> passed;
+    QHash<QString, RemovalResult> refused;
+    for (const FileItemPtr& file : std::as_const(m_filesRefusedAgain)) {
+        // The checks of the permanent deletion itself: a file they refuse would be asked about in vain.
+        const RemovalCheck check(*file, true, [this] { return m_stopped.load(); });
+        if (!check.verdict())
+            passed.insert(file->name());
+        else if (check.verdict()->outcome == RemovalOutcome::Refused)
+            refused.insert(file->name(), *check.verdict());
+        // Gone meanwhile, or stopped: nothing to ask; the next attempt sees what it is.
+    }
+    // Stopped while checking: the user asked for nothing more in this run.
+    if (m_stopped.load())
+        passed.clear();
+    postToSheet([this, passed, refused] {
+        showRunProgress(); // the Trash failures these replace
+        for (auto& [path, result] : m_runProblems) {
+            const auto refusal = refused.constFind(path);
+            if (refusal == refused.cend())
+                continue;
+            result = *refusal;
+            m_failures.insert(path, {refusal->reason, false});
+        }
+        m_pathsToConfirm = passed;
+    });
 }
 
 FileRemover TrashSheetController::fileRemover() const

@@ -13,12 +13,6 @@ namespace {
 // Above this many ranges a removal is one reset.
 constexpr qsizetype maximumRemovedRanges = 64;
 
-// "Not removed: its kept copy has changed."
-QString reasonText(const QString& reason)
-{
-    return QStringLiteral("Not removed: %1.").arg(reason);
-}
-
 } // namespace
 
 TrashSheetFilesModel::TrashSheetFilesModel(TrashSheetController* controller)
@@ -84,7 +78,7 @@ QVariant TrashSheetFilesModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const FileItem& file = *m_controller->deletedFiles().at(index.row());
-    const QString reason = m_controller->failureReason(file.name());
+    const QString reason = m_controller->failureText(file.name());
     switch (index.column()) {
     case IconColumn: {
         if (role != Qt::DecorationRole)
@@ -98,14 +92,14 @@ QVariant TrashSheetFilesModel::data(const QModelIndex& index, int role) const
         if (role == Qt::DecorationRole && showsError)
             return themeIcon(QStringLiteral("dialog-error"), FallbackIcon::Error);
         if (role == Qt::ToolTipRole && showsError)
-            return reasonText(reason);
+            return reason;
         return {};
     }
     default:
         if (role == Qt::DisplayRole)
             return file.name();
         if (role == Qt::ToolTipRole)
-            return reason.isEmpty() ? file.name() : file.name() + QLatin1Char('\n') + reasonText(reason);
+            return reason.isEmpty() ? file.name() : file.name() + QLatin1Char('\n') + reason;
         return {};
     }
 }

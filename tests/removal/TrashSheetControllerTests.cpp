@@ -5,6 +5,7 @@
 #include "RemovalScene.h"
 #include "RemovalTestSupport.h"
 #include "photolibs/ContainerType.h"
+#include "removal/InterruptedRemovals.h"
 #include "removal/PhotoLibraryHandlers.h"
 #include "removal/TrashSheetFilesModel.h"
 #include "store/PairsiftDatabase.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -26,6 +28,15 @@ namespace pairsift {
 namespace {
 
 class TrashSheetControllerTest : public testing::Test, public test::RemovalScene {};
+
+QStringList pathsOf(const QList<FileItemPtr>& files)
+{
+    QStringList paths;
+    for (const FileItemPtr& file : files)
+        paths.append(file->name());
+    paths.sort();
+    return paths;
+}
 
 TEST_F(TrashSheetControllerTest, loadsTheStagedRowsAndShowsTheSelectionInTheStatusLine)
 {
@@ -78,20 +89,21 @@ TEST_F(TrashSheetControllerTest, aSecondAttemptTriesTheTrashAgainAndAsksOnlyAbou
     const QString flaky = addFile(QStringLiteral("copies/flaky.txt"));
     const QString refused = addFile(QStringLiteral("copies/refused.txt"));
     const QString edited = addFile(QStringLiteral("copies/edited.txt"));
+    const QString altered = addFile(QStringLiteral("copies/altered.txt"));
     tree.writeFile(QStringLiteral("copies/edited.txt"), "same, edited");
     load();
     int flakyAttempts = 0;
     controller.setFileSystem(test::desktopFileSystemAfter([&](const QString& path, Error*) {
-        return path != refused && (path != flaky || ++flakyAttempts > 1);
+        return path != refused && path != altered && (path != flaky || ++flakyAttempts > 1);
     }));
     runOnAll(&TrashSheetController::deletePermanently);
 
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(test::trashedPaths(tree.root()), QStringList{first});
-    EXPECT_EQ(listed(), (QStringList{edited, flaky, refused}));
+    EXPECT_EQ(listed(), (QStringList{altered, edited, flaky, refused}));
     EXPECT_EQ(stagedRows(), listed());
     EXPECT_EQ(controller.automaticMessage(),
-        QStringLiteral("3 files were not removed: 2 could not be moved to the Trash, 1 changed after the scan. "
+        QStringLiteral("4 files were not removed: 3 could not be moved to the Trash, 1 changed after the scan. "
                        "Scan again to see the current duplicates. ")
             + TrashSheetController::trashFailureMessage);
     // Each row keeps its own reason.
@@ -99,15 +111,32 @@ TEST_F(TrashSheetControllerTest, aSecondAttemptTriesTheTrashAgainAndAsksOnlyAbou
     EXPECT_TRUE(controller.failureReason(refused).startsWith(QStringLiteral("it could not be moved to the Trash")));
     EXPECT_TRUE(controller.hasErrorMark(flaky) && controller.hasErrorMark(refused) && !controller.hasErrorMark(edited));
 
+    // The same size with other bytes: the Trash would take it, a permanent deletion never.
+    tree.writeFile(QStringLiteral("copies/altered.txt"), "sane");
     runOnAll(&TrashSheetController::deletePermanently);
     EXPECT_EQ(questions, QList<quint64>{1});
     EXPECT_FALSE(QFileInfo::exists(refused));
     EXPECT_EQ(test::trashedPaths(tree.root()), (QStringList{first, flaky}));
-    EXPECT_EQ(listed(), QStringList{edited});
+    EXPECT_EQ(listed(), (QStringList{altered, edited}));
     EXPECT_EQ(stagedRows(), listed());
-    EXPECT_TRUE(controller.fileErrors().isEmpty());
-    EXPECT_EQ(controller.automaticMessage(),
-        QStringLiteral("1 file was not removed: its size has changed. Scan again to see the current duplicates."));
+    EXPECT_EQ(controller.fileErrors().keys(), QStringList{altered});
+    const QString refusalReport = QStringLiteral("2 files were not removed: 2 changed after the scan. "
+                                                 "Scan again to see the current duplicates. ")
+        + TrashSheetController::trashFailureMessage;
+    EXPECT_EQ(controller.automaticMessage(), refusalReport);
+    EXPECT_EQ(controller.failureReason(altered), QStringLiteral("its content differs from its kept copy"));
+
+    // Following "click Delete again" asks nothing while the checks refuse it.
+    controller.setSelectionIndexes({rowWhere([&](const FileItem& file) { return file.name() == altered; })});
+    const int before = finishedRuns;
+    controller.deletePermanently();
+    ASSERT_TRUE(test::waitUntil([&] { return finishedRuns > before && !controller.isRunning(); }));
+    EXPECT_EQ(questions, QList<quint64>{1});
+    EXPECT_EQ(controller.message(),
+        QStringLiteral("1 file was not removed: its content differs from its kept copy. "
+                       "Scan again to see the current duplicates. ")
+            + TrashSheetController::trashFailureMessage);
+    EXPECT_TRUE(QFileInfo(altered).isFile());
     EXPECT_TRUE(QFileInfo(kept).isFile());
 }
 
@@ -135,11 +164,14 @@ TEST_F(TrashSheetControllerTest, progressReachesTheSheetDuringTheRunAndAMovedFil
     EXPECT_TRUE(hasShownThree);
     EXPECT_EQ(controller.progress(), 100.0);
     EXPECT_EQ(test::trashedPaths(tree.root()), (QStringList{paths.at(0), paths.at(1), paths.at(3)}));
-    // Nothing on disk changed for it, and only its row went.
+    // Nothing on disk changed for it, and only its row went; it counts apart from the removed files.
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(stagedRows().isEmpty());
     EXPECT_TRUE(QFileInfo(tree.path(QStringLiteral("moved.txt"))).isFile());
     EXPECT_FALSE(controller.hasErrorMark(paths.at(2)));
+    EXPECT_EQ(pathsOf(controller.removedFiles()), (QStringList{paths.at(0), paths.at(1), paths.at(3)}));
+    EXPECT_EQ(pathsOf(controller.filesNoLongerThere()), QStringList{paths.at(2)});
+    EXPECT_EQ(controller.message(), QStringLiteral("1 file is no longer at its place and was taken off the list."));
 }
 
 TEST_F(TrashSheetControllerTest, theTrashFailureTextStaysWhileAnyFileIsMarked)
@@ -164,6 +196,20 @@ TEST_F(TrashSheetControllerTest, theTrashFailureTextStaysWhileAnyFileIsMarked)
     runOn({refused}, &TrashSheetController::deletePermanently);
     ASSERT_TRUE(controller.hasErrorMark(refused));
     EXPECT_EQ(controller.message(), TrashSheetController::trashFailureMessage);
+
+    // Whatever is asked or selected meanwhile, the text comes back with the marks.
+    const QString failure = TrashSheetController::trashFailureMessage;
+    const QList<std::pair<std::function<void()>, QString>> steps = {
+        {[&] { controller.setSelectionIndexes({}); }, failure},
+        {[&] { controller.putBack(); }, QStringLiteral("Select the files to put back first. ") + failure},
+        {[&] { controller.deleteAndLink(); }, QStringLiteral("Select the files to remove first. ") + failure},
+        {[&] { controller.setSelectionIndexes({rowOf(first)}); }, QStringLiteral("Selected 1 file")},
+        {[&] { controller.setSelectionIndexes({}); }, failure},
+    };
+    for (const auto& [step, text] : steps) {
+        step();
+        EXPECT_EQ(controller.message(), text);
+    }
 
     runOn({other}, &TrashSheetController::putBack);
     EXPECT_EQ(controller.message(), TrashSheetController::trashFailureMessage);
@@ -207,18 +253,42 @@ TEST_F(TrashSheetControllerTest, deleteAndLinkAndPutBack)
 {
     const QString linked = addFile(QStringLiteral("copies/linked.txt"));
     const QString restored = addFile(QStringLiteral("copies/restored.txt"));
-    const QString vanished = addFile(QStringLiteral("copies/vanished.txt"));
-    QFile::remove(vanished);
+    QStringList vanished;
+    for (const char* name : {"copies/vanished-1.txt", "copies/vanished-2.txt", "copies/vanished-3.txt"}) {
+        vanished.append(addFile(QString::fromLatin1(name)));
+        QFile::remove(vanished.last());
+    }
+    // Set aside by an interrupted removal, as something the recovery cannot put back at its path.
+    const QString setAside = addFile(QStringLiteral("copies/set-aside.txt"));
+    const QString aside = QFile::decodeName(asidePath(QFile::encodeName(setAside)));
+    ASSERT_TRUE(QFile::remove(setAside) && QDir().mkdir(aside));
     load();
-    controller.setSelectionIndexes({rowWhere([&](const FileItem& file) { return file.name() == linked; })});
-    controller.deleteAndLink();
-    ASSERT_TRUE(test::waitUntil([&] { return finishedRuns == 1; }));
+    const auto runOn = [&](const QStringList& paths, void (TrashSheetController::*action)()) {
+        QList<int> rows;
+        for (const QString& path : paths)
+            rows.append(rowWhere([&](const FileItem& file) { return file.name() == path; }));
+        controller.setSelectionIndexes(rows);
+        const int before = finishedRuns;
+        (controller.*action)();
+        ASSERT_TRUE(test::waitUntil([&] { return finishedRuns > before; }));
+    };
+    runOn({linked}, &TrashSheetController::deleteAndLink);
     EXPECT_EQ(test::linkTarget(linked), kept);
-    EXPECT_EQ(stagedRows(), (QStringList{restored, vanished}));
+    EXPECT_EQ(stagedRows(), (QStringList{restored, setAside} + vanished));
 
+    // Nothing at its place: only its row goes, and it counts apart from the files put back.
+    runOn({vanished.at(0)}, &TrashSheetController::putBack);
+    EXPECT_EQ(controller.message(), QStringLiteral("1 file is no longer at its place and was taken off the list."));
     runOnAll(&TrashSheetController::putBack);
-    EXPECT_EQ(controller.restoredFiles().size(), 2);
-    EXPECT_TRUE(stagedRows().isEmpty());
+    EXPECT_EQ(pathsOf(controller.restoredFiles()), QStringList{restored});
+    EXPECT_EQ(pathsOf(controller.filesNoLongerThere()), vanished);
+    EXPECT_EQ(pathsOf(controller.removedFiles()), QStringList{linked});
+    EXPECT_EQ(controller.message(),
+        QStringLiteral("1 file was not put back: an interrupted removal left it as '%1'. "
+                       "2 files are no longer at their place and were taken off the list.").arg(aside));
+    EXPECT_EQ(listed(), QStringList{setAside});
+    EXPECT_EQ(stagedRows(), listed());
+    EXPECT_EQ(controller.failureText(setAside), QStringLiteral("Not put back: an interrupted removal left it as '%1'.").arg(aside));
     QStringList live;
     store->enumerateFiles([&](const QString& path, auto&&...) { live.append(path); });
     live.sort();

@@ -37,7 +37,9 @@ TrashSheet* TrashSheet::openOver(QWidget* parent, std::shared_ptr<PairsiftDataba
         sheet->controller()->setPhotoLibraryHandlers(std::move(photoLibraryHandlers));
     connect(sheet, &QDialog::finished, sheet, [sheet, completion = std::move(completion)] {
         const TrashSheetController* controller = sheet->controller();
-        const bool hasChangedFiles = !controller->removedFiles().isEmpty() || !controller->restoredFiles().isEmpty();
+        // A row taken off the list because its file was gone left the store too.
+        const bool hasChangedFiles = !controller->removedFiles().isEmpty() || !controller->restoredFiles().isEmpty()
+            || !controller->filesNoLongerThere().isEmpty();
         sheet->deleteLater();
         if (completion)
             completion(hasChangedFiles);

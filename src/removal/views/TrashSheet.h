@@ -28,8 +28,8 @@ class TrashSheet : public QDialog {
     Q_OBJECT
 
 public:
-    // Runs on the main thread once the sheet has closed: true when a file was removed or put back, so the
-    // results need a refresh.
+    // Runs on the main thread once the sheet has closed: true when a file was removed or put back, or its row
+    // was taken off the list, so the results need a refresh.
     using Completion = std::function<void(bool hasChangedFiles)>;
 
     // Opens a fresh sheet window-modal over `parent`, loads the staged list and returns at once. The sheet

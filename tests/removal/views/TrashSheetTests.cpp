@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -65,7 +67,9 @@ TEST(TrashSheet, opensWindowModalAndReportsWhetherFilesChanged)
 
     QWidget window;
     window.show();
-    for (bool doesDelete : {false, true}) {
+    // Nothing done; the plain file deleted; the photo, gone from its place, taken off the list by Put Back.
+    enum class Step { Nothing, Delete, PutBackGone };
+    for (Step step : {Step::Nothing, Step::Delete, Step::PutBackGone}) {
         std::optional<bool> changed;
         TrashSheet* sheet = TrashSheet::openOver(&window, store, {}, [&](bool hasChanged) { changed = hasChanged; });
         EXPECT_EQ(QApplication::activeModalWidget(), sheet);
@@ -73,13 +77,25 @@ TEST(TrashSheet, opensWindowModalAndReportsWhetherFilesChanged)
         TrashSheetController* controller = sheet->controller();
         ASSERT_TRUE(test::waitUntil([&] { return !controller->isBusy(); }));
         auto* table = sheet->findChild<QTableView*>();
+        if (step == Step::PutBackGone) {
+            ASSERT_EQ(table->model()->rowCount(), 1);
+            ASSERT_TRUE(QFile::remove(photo));
+            table->selectRow(0);
+            button(sheet, QStringLiteral("Put Back"))->click();
+            ASSERT_TRUE(test::waitUntil([&] { return !controller->isRunning(); }));
+            EXPECT_EQ(table->model()->rowCount(), 0);
+            sheet->reject();
+            ASSERT_TRUE(test::waitUntil([&] { return changed.has_value(); }));
+            EXPECT_TRUE(*changed) << "its row left the store";
+            continue;
+        }
         ASSERT_EQ(table->model()->rowCount(), 2);
 
         table->selectAll();
         EXPECT_EQ(controller->selectionIndexes(), (QList<int>{0, 1}));
         EXPECT_FALSE(button(sheet, QStringLiteral("Delete and Link"))->isEnabled());
         EXPECT_EQ(controller->message(), QStringLiteral("Selected 2 files"));
-        if (doesDelete) {
+        if (step == Step::Delete) {
             table->selectRow(controller->deletedFiles().at(0)->name() == plain ? 0 : 1);
             EXPECT_TRUE(button(sheet, QStringLiteral("Delete and Link"))->isEnabled());
             button(sheet, QStringLiteral("Delete"))->click();
@@ -89,7 +105,7 @@ TEST(TrashSheet, opensWindowModalAndReportsWhetherFilesChanged)
         }
         sheet->reject();
         ASSERT_TRUE(test::waitUntil([&] { return changed.has_value(); }));
-        EXPECT_EQ(*changed, doesDelete);
+        EXPECT_EQ(*changed, step == Step::Delete);
     }
 }
 
@@ -178,7 +194,9 @@ TEST(TrashSheet, saysWhatItIsDoingAndEnterOnlyClosesIt)
     for (QPushButton* action : actions) {
         action->click();
         EXPECT_FALSE(controller->isRunning()) << action->text().toStdString();
-        EXPECT_TRUE(labelTexts(sheet).contains(TrashSheetController::emptySelectionMessage)) << action->text().toStdString();
+        const QString& hint = action->text() == QStringLiteral("Put Back") ? TrashSheetController::emptyPutBackSelectionMessage
+                                                                           : TrashSheetController::emptySelectionMessage;
+        EXPECT_TRUE(labelTexts(sheet).contains(hint)) << action->text().toStdString();
     }
     EXPECT_EQ(scene.stagedRows(), QStringList{staged});
 
@@ -187,13 +205,42 @@ TEST(TrashSheet, saysWhatItIsDoingAndEnterOnlyClosesIt)
     QObject::connect(sheet, &TrashSheet::helpRequested, [&] { ++helpRequests; });
     auto* table = sheet->findChild<QTableView*>();
     table->selectRow(0);
+    QApplication::setActiveWindow(sheet);
     button(sheet, QStringLiteral("Help"))->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), button(sheet, QStringLiteral("Help")));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(table, &enter);
+    QApplication::sendEvent(QApplication::focusWidget(), &enter);
     ASSERT_TRUE(test::waitUntil([&] { return changed.has_value(); }));
     EXPECT_FALSE(*changed);
     EXPECT_EQ(helpRequests, 0);
     EXPECT_TRUE(QFileInfo(staged).isFile());
+}
+
+TEST(TrashSheet, closesAtOnceWhileTheStagedFilesLoadAndChangesNothing)
+{
+    test::RemovalScene scene;
+    QStringList staged;
+    ASSERT_TRUE(scene.store->beginTransaction());
+    for (int index = 0; index < 200; ++index)
+        staged.append(scene.addFile(QStringLiteral("copy %1.txt").arg(index)));
+    ASSERT_TRUE(scene.store->commit());
+    staged.sort();
+    QWidget window;
+    window.show();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        std::optional<bool> changed;
+        QPointer<TrashSheet> sheet = TrashSheet::openOver(&window, scene.store, {}, [&](bool hasChanged) { changed = hasChanged; });
+        ASSERT_TRUE(sheet->controller()->isBusy());
+        QApplication::setActiveWindow(sheet);
+        ASSERT_TRUE(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        // Closed without waiting for the load; what it read is never listed.
+        EXPECT_EQ(changed, std::optional<bool>(false));
+        EXPECT_TRUE(sheet->controller()->deletedFiles().isEmpty());
+        ASSERT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+        EXPECT_EQ(scene.stagedRows(), staged);
+    }
 }
 
 void clickRow(QTableView* table, int row, Qt::KeyboardModifiers modifiers = {})
