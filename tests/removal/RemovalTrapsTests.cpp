@@ -98,9 +98,9 @@ TEST(RemovalTraps, noSequenceOfActionsLosesAFileTheUserDidNotChoose)
             refusedAfterScan.arg(QStringLiteral("its size has changed"))},
         {"staged file grew, failing Trash twice", deleteTwiceAfterEditing("same, but edited", true), End::Untouched, {},
             refusedAfterScan.arg(QStringLiteral("its size has changed"))},
-        // Its mark stays, and so does the way to delete it.
+        // Its mark stays, but the checks before the question refuse it: nothing is asked.
         {"staged file edited at the same size, failing Trash twice", deleteTwiceAfterEditing("SAME", true),
-            End::Untouched, {1},
+            End::Untouched, {},
             refusedAfterScan.arg(QStringLiteral("its content differs from its kept copy")) + QLatin1Char(' ')
                 + TrashSheetController::trashFailureMessage},
         {"kept copy rewritten at the same size, Delete and link",
