@@ -343,6 +343,11 @@ void TrashSheetController::checkFilesRefusedAgain()
 {
     if (m_filesRefusedAgain.isEmpty())
         return;
+    // Comparing contents can take a while: the status says why the run has not ended.
+    postToSheet([this, count = static_cast<quint64>(m_filesRefusedAgain.size())] {
+        showRunProgress();
+        setAutomaticMessage(formatString("Checking %lu file%s before asking to delete permanently…", count, count == 1 ? "" : "s"));
+    });
     QSet<QString> passed;
     QHash<QString, RemovalResult> refused;
     for (const FileItemPtr& file : std::as_const(m_filesRefusedAgain)) {
