@@ -195,8 +195,9 @@ public:
     void postUpdateDuplicatesList();
     void onUpdateDuplicatesListNotification();
     // Deletes the store's rows outside the locations on the staging queue, busy meanwhile, unless the
-    // store was already pruned to these locations since the last scan began. `then` runs on the main
-    // thread once that is done, or once a failure has been logged.
+    // store was already pruned to these locations since the last scan began, and counts the staged rows
+    // there for the status line either way. `then` runs on the main thread once that is done, or once a
+    // failure has been logged.
     void pruneFilesOutsideScanLocations(std::function<void()> then);
     void scanLocationControllerUpdatedLocations(ScanLocationTableViewController* controller,
         const QList<LocationItemPtr>& locations) override;
