@@ -182,15 +182,20 @@ bool MainWindowController::initDatabase(StoreFailure& failure)
 
 void MainWindowController::recoverInterruptedRemovals()
 {
-    m_storeQueue->async([db = m_db, logger = m_logger] {
-        const QList<StagedPlace> places = stagedPlaces(*db);
-        pairsift::recoverInterruptedRemovals(places, logger);
-        QStringList paths;
-        for (const StagedPlace& place : places)
-            paths.append(place.path);
-        for (const QString& info : removeUnmovedTrashInfo(paths))
-            logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
-    });
+    // The store's work like any other: the first load, a scan and the commands that write the store wait
+    // for it.
+    runOnStoreQueue(
+        [logger = m_logger](PairsiftDatabase& db) {
+            const QList<StagedPlace> places = stagedPlaces(db);
+            pairsift::recoverInterruptedRemovals(places, logger);
+            QStringList paths;
+            for (const StagedPlace& place : places)
+                paths.append(place.path);
+            for (const QString& info : removeUnmovedTrashInfo(paths))
+                logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
+            return true;
+        },
+        [this](bool) { Q_EMIT commandStateChanged(); });
 }
 
 void MainWindowController::closeDatabase()
@@ -303,7 +308,7 @@ void MainWindowController::onUpdateDuplicatesListNotification()
 {
     // The scan's transaction holds the store, a load reads what pruning would change under it, and the
     // removal sheet's workers use the store; the end of each runs this.
-    if (m_isScanning || m_busy || m_trashSheet) {
+    if (m_isScanning || m_busy || m_trashSheetController) {
         m_isUpdatePending = true;
         return;
     }

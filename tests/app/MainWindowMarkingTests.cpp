@@ -249,6 +249,8 @@ TEST_F(MainWindowMarkingTest, theRemovalSheetAsksForARefreshOnlyAfterAChange)
         }
         controller->close();
         EXPECT_FALSE(m_controller->trashSheet());
+        // The refresh waits until the sheet's workers are joined, when its controller goes.
+        ASSERT_TRUE(waitForSignal(controller, QMetaMethod::fromSignal(&QObject::destroyed)));
         QCoreApplication::processEvents();
         EXPECT_EQ(refreshes, putBack ? 1 : 0);
     }
@@ -301,6 +303,9 @@ TEST_F(MainWindowMarkingTest, theRemovalSheetOpensOnTheStorePrunedToTheLocations
             expected.append(filesPath(file));
         EXPECT_EQ(listed, expected);
         EXPECT_EQ(m_controller->numOfTrashFiles(), static_cast<std::uint64_t>(expected.size()));
+        // So does one asked for while it is open: its workers use the store.
+        m_controller->onUpdateDuplicatesListNotification();
+        EXPECT_FALSE(m_controller->isBusy()) << "the store was pruned under the sheet";
 
         controller->close();
         ASSERT_TRUE(waitFor(&MainWindowController::resultsLoaded));
