@@ -182,15 +182,20 @@ bool MainWindowController::initDatabase(StoreFailure& failure)
 
 void MainWindowController::recoverInterruptedRemovals()
 {
-    m_storeQueue->async([db = m_db, logger = m_logger] {
-        const QList<StagedPlace> places = stagedPlaces(*db);
-        pairsift::recoverInterruptedRemovals(places, logger);
-        QStringList paths;
-        for (const StagedPlace& place : places)
-            paths.append(place.path);
-        for (const QString& info : removeUnmovedTrashInfo(paths))
-            logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
-    });
+    // The store's work like any other: the first load, a scan and the commands that write the store wait
+    // for it.
+    runOnStoreQueue(
+        [logger = m_logger](PairsiftDatabase& db) {
+            const QList<StagedPlace> places = stagedPlaces(db);
+            pairsift::recoverInterruptedRemovals(places, logger);
+            QStringList paths;
+            for (const StagedPlace& place : places)
+                paths.append(place.path);
+            for (const QString& info : removeUnmovedTrashInfo(paths))
+                logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
+            return true;
+        },
+        [this](bool) { Q_EMIT commandStateChanged(); });
 }
 
 void MainWindowController::closeDatabase()
@@ -301,9 +306,9 @@ void MainWindowController::postUpdateDuplicatesList()
 
 void MainWindowController::onUpdateDuplicatesListNotification()
 {
-    // The scan's transaction holds the store, and a load reads what pruning would change under it;
-    // the end of either runs this.
-    if (m_isScanning || m_busy) {
+    // The scan's transaction holds the store, a load reads what pruning would change under it, and the
+    // removal sheet's workers use the store; the end of each runs this.
+    if (m_isScanning || m_busy || m_trashSheetController) {
         m_isUpdatePending = true;
         return;
     }
@@ -315,15 +320,15 @@ void MainWindowController::pruneFilesOutsideScanLocations(std::function<void()> 
     QStringList paths;
     for (const LocationItemPtr& location : m_scanLocations->normalizedLocationsKeepingBundles(false))
         paths.append(location->path());
-    // Between scans no row is added, so the same locations would delete nothing, yet read every row.
-    if (m_prunedLocationPaths == paths)
-        return then();
+    // Between scans no row is added, so the same locations would delete nothing, yet read every row. The
+    // staged rows are counted in any case: they may have changed since.
+    const bool isPruneNeeded = m_prunedLocationPaths != paths;
     // Busy until the store is done, so nothing else writes it and no scan begins.
     setBusyState(true, QString());
     auto staged = std::make_shared<SessionLoader::StagedRows>();
     runOnStoreQueue(
-        [paths, staged](PairsiftDatabase& db) {
-            if (!db.pruneFilesOutsidePaths(paths))
+        [paths, isPruneNeeded, staged](PairsiftDatabase& db) {
+            if (isPruneNeeded && !db.pruneFilesOutsidePaths(paths))
                 return false;
             *staged = SessionLoader::readStagedRows(db);
             return true;
@@ -363,7 +368,10 @@ void MainWindowController::windowWillClose()
     m_window->saveFrame();
     removeObservations();
     m_scanLocations->saveLocationsToPrefs();
-    m_session->saveExpandedGroups();
+    // One thread at a time in the store: a load or the store queue's work still going ends first, and the
+    // save runs on that queue after them.
+    m_loader->waitUntilRead();
+    m_storeQueue->sync([session = m_session] { session->saveExpandedGroups(); });
 }
 
 void MainWindowController::flagsChanged(Qt::KeyboardModifiers modifiers)

@@ -170,8 +170,8 @@ public:
     bool isScanning() const { return m_isScanning; }
     // The commands that write the store (Scan, Clear, staging, Delete, removing a location, the removal
     // sheet) run only while this is true: not during a scan, whose transaction holds the store's one
-    // connection, and not while results load.
-    bool areStoreCommandsEnabled() const { return !m_isScanning && !m_busy; }
+    // connection, not while results load, and not while the store queue works.
+    bool areStoreCommandsEnabled() const { return !m_isScanning && !m_busy && m_storeWorkCount == 0; }
     bool canStartScan() const;
 
     // --- Status texts ---
@@ -195,8 +195,9 @@ public:
     void postUpdateDuplicatesList();
     void onUpdateDuplicatesListNotification();
     // Deletes the store's rows outside the locations on the staging queue, busy meanwhile, unless the
-    // store was already pruned to these locations since the last scan began. `then` runs on the main
-    // thread once that is done, or once a failure has been logged.
+    // store was already pruned to these locations since the last scan began, and counts the staged rows
+    // there for the status line either way. `then` runs on the main thread once that is done, or once a
+    // failure has been logged.
     void pruneFilesOutsideScanLocations(std::function<void()> then);
     void scanLocationControllerUpdatedLocations(ScanLocationTableViewController* controller,
         const QList<LocationItemPtr>& locations) override;
@@ -294,10 +295,11 @@ private:
     void stopAndJoinScan();
     void showLoadedFiles(const RunOutcome& outcome, Session::LoadedFiles loaded, const SessionLoader::StagedRows& staged);
     void clearAlertDidEnd(bool confirmed);
-    // The store's bulk work (staging, deleting the live rows, pruning to the locations) on the staging
-    // queue; `applied` gets its answer on the main thread, unless this controller is gone by then.
+    // The store's bulk work (staging, deleting the live rows, pruning to the locations, the start-up
+    // recovery) on the staging queue; `applied` gets its answer on the main thread, unless this controller
+    // is gone by then.
     void runOnStoreQueue(std::function<bool(PairsiftDatabase& db)> work, std::function<void(bool succeeded)> applied);
-    // A refresh that waited for a scan, a load or the store's work, once none runs.
+    // A refresh that waited for a scan, a load, the store's work or the removal sheet, once none runs.
     void runPendingUpdate();
     void removeObservations();
     // Runs `select` once the reload asked for has shown its result, or at once without one.
@@ -352,6 +354,8 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<PreferencesPanelController> m_preferences;
     QPointer<TrashSheet> m_trashSheet;
+    // The sheet's controller until it is gone, its workers joined: they use the store till then.
+    QPointer<TrashSheetController> m_trashSheetController;
     CountingView* m_countingView = nullptr;
     ProcessingView* m_processingView = nullptr;
 };

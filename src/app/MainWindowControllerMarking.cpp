@@ -139,7 +139,7 @@ QString MainWindowController::trashIconName() const
 
 void MainWindowController::displayTrashSheet()
 {
-    if (!areStoreCommandsEnabled() || m_trashSheet || !m_window)
+    if (!areStoreCommandsEnabled() || m_trashSheetController || !m_window)
         return;
     pruneFilesOutsideScanLocations([this] { openTrashSheet(); });
 }
@@ -153,21 +153,25 @@ void MainWindowController::openTrashSheet()
                                         [this](bool hasChangedFiles) { trashSheetDidEnd(hasChangedFiles); }, {},
                                         &resultsController().icons());
     TrashSheetController* sheetController = m_trashSheet->controller();
+    m_trashSheetController = sheetController;
     PSWindowDidBecomeMainNotification::addObserver(sheetController, [sheetController](const Notification&) {
         sheetController->pairsiftWindowDidBecomeMainNotification();
     });
-    // However the sheet goes (also with the window), its registration goes with it.
-    connect(sheetController, &QObject::destroyed, this,
-            [sheetController] { PSWindowDidBecomeMainNotification::removeObserver(sheetController); });
+    // However the sheet goes (also with the window), its registration goes with it; a refresh that waited
+    // for the sheet runs once its workers are joined.
+    connect(sheetController, &QObject::destroyed, this, [this, sheetController] {
+        PSWindowDidBecomeMainNotification::removeObserver(sheetController);
+        runPendingUpdate();
+    });
     connect(m_trashSheet, &TrashSheet::helpRequested, this, &MainWindowController::showHelpAnchor);
 }
 
 void MainWindowController::trashSheetDidEnd(bool hasChangedFiles)
 {
     m_trashSheet = nullptr;
-    // Also a refresh asked for while the store was pruned for the sheet: it waited for the sheet.
+    // Also a refresh asked for while the store was pruned for the sheet or while it was open: it runs once
+    // the sheet is gone.
     m_isUpdatePending = m_isUpdatePending || hasChangedFiles;
-    runPendingUpdate();
 }
 
 void MainWindowController::showHelp()

@@ -278,7 +278,7 @@ void MainWindowController::showLoadedFiles(const RunOutcome& outcome, Session::L
 
 void MainWindowController::runPendingUpdate()
 {
-    if (m_isUpdatePending && !m_isScanning && !m_busy) {
+    if (m_isUpdatePending && !m_isScanning && !m_busy && !m_trashSheetController) {
         m_isUpdatePending = false;
         postUpdateDuplicatesList();
     }

@@ -52,6 +52,11 @@ void SessionLoader::load(const QStringList& locationPaths, qint64 preferFiles, C
     });
 }
 
+void SessionLoader::waitUntilRead()
+{
+    m_queue->sync([] {});
+}
+
 SessionLoader::StagedRows SessionLoader::readStagedRows(PairsiftDatabase& db)
 {
     StagedRows staged;

@@ -53,6 +53,8 @@ public:
         const QStringList& locationPaths, qint64 preferFiles);
     // From a load() call until its completion ran (or was superseded by one that ran).
     bool isLoading() const { return m_pendingGeneration != 0; }
+    // Main thread; blocks until no read asked for so far is still going. Completions still come as usual.
+    void waitUntilRead();
 
 private:
     std::shared_ptr<PairsiftDatabase> m_db;

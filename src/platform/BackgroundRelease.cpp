@@ -21,7 +21,11 @@ void BackgroundRelease::release(std::shared_ptr<void> object)
         m_queue = std::make_unique<SerialQueue>(m_label);
     m_queue->async([object = std::move(object)]() mutable {
         object.reset();
+#ifndef __SANITIZE_ADDRESS__
+        // Under AddressSanitizer the heap is the sanitizer's: the C library's trim walks arenas it never set
+        // up and crashes.
         ::malloc_trim(0);
+#endif
     });
 }
 

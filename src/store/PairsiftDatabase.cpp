@@ -209,6 +209,7 @@ void PairsiftDatabase::destroyStatements()
 
 void PairsiftDatabase::close()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     if (!m_db)
         return;
     destroyStatements();
@@ -221,6 +222,7 @@ void PairsiftDatabase::close()
 
 bool PairsiftDatabase::beginTransaction()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     if (!execute("BEGIN EXCLUSIVE TRANSACTION;", "Error starting transaction: %s"))
         return false;
     // Only a run's transaction, begun on its worker, binds the other threads.
@@ -230,6 +232,7 @@ bool PairsiftDatabase::beginTransaction()
 
 bool PairsiftDatabase::commit()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     const bool isCommitted = execute("COMMIT TRANSACTION;", "Error committing transaction: %s");
     // Some failures (a disk I/O error among them) end the transaction too, rolled back: nobody owns it then.
     if (isCommitted || sqlite3_get_autocommit(m_db))
@@ -239,6 +242,7 @@ bool PairsiftDatabase::commit()
 
 bool PairsiftDatabase::rollback()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     const bool isRolledBack = execute("ROLLBACK TRANSACTION;", "Error rolling back transaction: %s");
     // A failed rollback leaves no transaction the caller could still end.
     m_transactionThread = std::thread::id();
@@ -261,12 +265,14 @@ bool PairsiftDatabase::isWriterThread() const
 
 QString PairsiftDatabase::path() const
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
     return file ? QFile::decodeName(file) : QString();
 }
 
 bool PairsiftDatabase::isInTransaction() const
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     std::thread::id owner = m_transactionThread;
     if (m_db && sqlite3_get_autocommit(m_db) == 0)
         return true;
@@ -278,6 +284,7 @@ bool PairsiftDatabase::isInTransaction() const
 
 Error PairsiftDatabase::errorWithCode(int code, const QString& message) const
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     return Error{QStringLiteral("SQLite"), code, message, lastMessage()};
 }
 

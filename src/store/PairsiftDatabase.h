@@ -3,6 +3,7 @@
 #include "platform/ConsoleLog.h"
 #include "platform/Error.h"
 #include "store/SqlStatement.h"
+#include "store/StoreAccess.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -50,11 +51,14 @@ using DeletedFileRowBlock = std::function<void(const QString& path, std::uint64_
 // The program's file store: every file of the last scan with its size, creation date and SHA-1, the
 // files staged for removal, and the expanded groups of the results list.
 //
-// One connection in SQLite's serialized mode is shared by the main thread and the worker queues; SQLite's
-// mutex serialises each call and this class adds no lock. One operation must not run on two threads at
-// once (each reuses its one prepared statement), and a transaction belongs to the connection, so
-// statements from other threads while it is open run inside it. Failures are logged on the console or
-// reported through the optional `Error` out-parameter; the answer never depends on whether one is passed.
+// One connection is handed from thread to thread: the main thread (start-up, the Delete command, close),
+// the loader's and the store's queues, a scan's counting queue and digest writer, the removal sheet's
+// queues. One thread at a time is inside (StoreAccess): each operation but lastFailure(), a whole
+// enumeration with its block included, holds the store from start to end, since each reuses its one
+// prepared statement; a debug build stops the program when a second thread arrives meanwhile. A
+// transaction belongs to the connection, so statements from other threads while it is open run inside it.
+// Failures are logged on the console or reported through the optional `Error` out-parameter; the answer
+// never depends on whether one is passed.
 //
 // Who writes: while no transaction is open, one thread at a time (the main thread between runs). A run
 // (counting on its queue, the comparison's digests on their writer thread) begins its transaction on its
@@ -220,6 +224,7 @@ private:
     // Rows the last finished statement of the connection changed.
     int changedRows() const;
 
+    mutable StoreAccess m_access;
     sqlite3* m_db = nullptr;
     std::array<SqlStatement, StatementCount> m_statements;
     // The worker thread whose run began the open transaction; no thread otherwise.

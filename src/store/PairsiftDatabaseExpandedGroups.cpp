@@ -10,6 +10,7 @@ namespace pairsift {
 
 bool PairsiftDatabase::addExpandedGroup(const QByteArray& hash, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(AddExpandedGroupStatement));
     use.bindBlob(1, hash);
     return stepExpecting(use, SQLITE_DONE, error, "Error adding expanded group");
@@ -17,6 +18,7 @@ bool PairsiftDatabase::addExpandedGroup(const QByteArray& hash, Error* error)
 
 bool PairsiftDatabase::removeExpandedGroup(const QByteArray& hash, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(RemoveExpandedGroupStatement));
     use.bindBlob(1, hash);
     return stepExpecting(use, SQLITE_DONE, error, "Error removing expanded group");
@@ -24,6 +26,7 @@ bool PairsiftDatabase::removeExpandedGroup(const QByteArray& hash, Error* error)
 
 bool PairsiftDatabase::isGroupExpanded(const QByteArray& hash, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(CheckExpandedGroupStatement));
     use.bindBlob(1, hash);
     return stepExpecting(use, SQLITE_ROW, error, "Error checking expanded group") && use.columnInt64(0) > 0;
@@ -32,6 +35,7 @@ bool PairsiftDatabase::isGroupExpanded(const QByteArray& hash, Error* error)
 // The transaction operations log their own failures; the caller only learns the answer.
 bool PairsiftDatabase::saveExpandedGroups(const QList<QByteArray>& hashes)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     StoreTransaction transaction(*this);
     if (!transaction.isActive() || !clearExpandedGroups())
         return false;
@@ -44,6 +48,7 @@ bool PairsiftDatabase::saveExpandedGroups(const QList<QByteArray>& hashes)
 
 QList<QByteArray> PairsiftDatabase::loadExpandedGroups()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     QList<QByteArray> hashes;
     SqlStatementUse use(statement(FetchExpandedGroupsStatement));
     while (use.step() == SQLITE_ROW) {
@@ -55,6 +60,7 @@ QList<QByteArray> PairsiftDatabase::loadExpandedGroups()
 
 bool PairsiftDatabase::clearExpandedGroups()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     return execute("DELETE FROM ExpandedGroups;", "Error clearing expanded groups: %s");
 }
 

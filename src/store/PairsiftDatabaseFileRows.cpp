@@ -84,6 +84,7 @@ bool PairsiftDatabase::addFile(const QString& name, std::uint64_t size, const QD
 bool PairsiftDatabase::addEncodedFile(const QByteArray& name, std::uint64_t size, const QDateTime& created,
     const QString& containerType, const QString& containerPath)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(AddFileStatement));
     use.bindEncodedPath(1, name);
     use.bindInt64(2, static_cast<std::int64_t>(size));
@@ -99,6 +100,7 @@ bool PairsiftDatabase::addEncodedFile(const QByteArray& name, std::uint64_t size
 
 bool PairsiftDatabase::pruneFilesBeforeScan()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     // An empty store needs no write at all. While every row is live, the same rows go without a WHERE
     // clause, which lets SQLite drop the pages of the table and its indexes whole instead of deleting row
     // by row with index upkeep.
@@ -129,6 +131,7 @@ bool PairsiftDatabase::pruneFilesBeforeScan()
 
 bool PairsiftDatabase::updateFile(const QString& path, const QByteArray& hash)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     return updateEncodedFile(path.isNull() ? QByteArray() : QFile::encodeName(path), hash);
 }
 
@@ -146,6 +149,7 @@ bool PairsiftDatabase::updateEncodedFile(const QByteArray& path, const QByteArra
 
 bool PairsiftDatabase::updateFiles(std::size_t count, const std::function<EncodedDigest(std::size_t)>& digestAt)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     if (count == 0)
         return true;
     StoreTransaction transaction(*this);
@@ -168,11 +172,13 @@ bool PairsiftDatabase::updateFiles(std::size_t count, const std::function<Encode
 
 bool PairsiftDatabase::pruneUniqueFiles()
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     return execute("DELETE FROM Files WHERE SHA1 IS NULL AND IsDeleted = 0;", "Error deleting non-hashed files: %s");
 }
 
 bool PairsiftDatabase::pruneFilesOutsidePaths(const QStringList& paths)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     QByteArray sql = "DELETE FROM Files";
     for (qsizetype index = 0; index < paths.size(); ++index) {
         sql += index == 0 ? " WHERE NOT " : " AND NOT ";
@@ -183,12 +189,14 @@ bool PairsiftDatabase::pruneFilesOutsidePaths(const QStringList& paths)
 
 bool PairsiftDatabase::enumerateFiles(const FileRowBlock& block)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     requireBlock(static_cast<bool>(block), "enumerateFiles");
     return enumerateFileRows(block, false);
 }
 
 bool PairsiftDatabase::enumerateFilesWithDigest(const FileRowBlock& block)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     requireBlock(static_cast<bool>(block), "enumerateFilesWithDigest");
     return enumerateFileRows(block, true);
 }
@@ -211,6 +219,7 @@ bool PairsiftDatabase::stepFileRows(bool withDigestOnly, const RowReader& readRo
 
 bool PairsiftDatabase::enumerateStoredFilesWithDigest(const StoredFileRowBlock& block)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     requireBlock(static_cast<bool>(block), "enumerateStoredFilesWithDigest");
     sqlite3_stmt* const rows = statement(FetchFilesStatement).handle();
     StoredFileRow row;
@@ -235,6 +244,7 @@ bool PairsiftDatabase::enumerateFileRows(const FileRowBlock& block, bool withDig
 
 bool PairsiftDatabase::enumerateDeletedFiles(const DeletedFileRowBlock& block)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     requireBlock(static_cast<bool>(block), "enumerateDeletedFiles");
     SqlStatementUse use(statement(FetchDeletedFilesStatement));
     bool stop = false;
@@ -268,6 +278,7 @@ bool PairsiftDatabase::stageFile(const QString& path, const QString& replaceWith
 
 bool PairsiftDatabase::trashFile(const QString& path, const QString& replaceWith, bool isRowExpected, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     {
         SqlStatementUse use(statement(TrashFileStatement));
         use.bindPath(1, path);
@@ -290,6 +301,7 @@ bool PairsiftDatabase::trashFile(const QString& path, const QString& replaceWith
 
 bool PairsiftDatabase::deleteFile(const QString& path, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(DeleteFileStatement));
     use.bindPath(1, path);
     return stepExpecting(use, SQLITE_DONE, error, "Error deleting file");
@@ -297,6 +309,7 @@ bool PairsiftDatabase::deleteFile(const QString& path, Error* error)
 
 int PairsiftDatabase::countFilesByHash(const QByteArray& hash, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(CountFilesByHashStatement));
     use.bindBlob(1, hash);
     if (!stepExpecting(use, SQLITE_ROW, error, "Error counting files by hash"))
@@ -306,6 +319,7 @@ int PairsiftDatabase::countFilesByHash(const QByteArray& hash, Error* error)
 
 bool PairsiftDatabase::restoreFile(const QString& path, const QByteArray& hash, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     const int liveCopies = countFilesByHash(hash, error);
     if (liveCopies < 0)
         return false;
@@ -318,6 +332,7 @@ bool PairsiftDatabase::restoreFile(const QString& path, const QByteArray& hash, 
 
 bool PairsiftDatabase::getTrashFileCount(std::uint64_t* count, std::uint64_t* size, Error* error)
 {
+    const StoreAccess::Scope inside(m_access, __func__);
     SqlStatementUse use(statement(TrashInfoStatement));
     if (!stepExpecting(use, SQLITE_ROW, error, "Error counting deleted files"))
         return false;

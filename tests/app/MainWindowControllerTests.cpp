@@ -371,9 +371,13 @@ TEST_F(MainWindowControllerTest, aRefreshAskedForDuringALoadWaitsForIt)
     m_controller->scanLocationTableViewController().setSelectedRows({1});
     m_controller->scanLocationTableViewController().removeDirectory();
     m_controller->onUpdateDuplicatesListNotification();
-    EXPECT_GT(rowsOfB(), 0) << "nothing is pruned under the loader";
+    // Read as the load ends: the loader has left the store, and the refresh it held back has not begun.
+    long rowsAfterLoad = -1;
+    QObject::connect(m_controller.get(), &MainWindowController::resultsLoaded, m_controller.get(),
+                     [&] { rowsAfterLoad = rowsOfB(); }, Qt::SingleShotConnection);
 
     ASSERT_TRUE(waitFor(&MainWindowController::resultsLoaded));
+    EXPECT_GT(rowsAfterLoad, 0) << "nothing is pruned under the loader";
     ASSERT_TRUE(waitFor(&MainWindowController::resultsLoaded)) << "the refresh follows the load";
     EXPECT_EQ(rowsOfB(), 0);
     EXPECT_EQ(groupCount(), 2u);

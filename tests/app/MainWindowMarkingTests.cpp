@@ -249,6 +249,8 @@ TEST_F(MainWindowMarkingTest, theRemovalSheetAsksForARefreshOnlyAfterAChange)
         }
         controller->close();
         EXPECT_FALSE(m_controller->trashSheet());
+        // The refresh waits until the sheet's workers are joined, when its controller goes.
+        ASSERT_TRUE(waitForSignal(controller, QMetaMethod::fromSignal(&QObject::destroyed)));
         QCoreApplication::processEvents();
         EXPECT_EQ(refreshes, putBack ? 1 : 0);
     }
@@ -257,34 +259,57 @@ TEST_F(MainWindowMarkingTest, theRemovalSheetAsksForARefreshOnlyAfterAChange)
     EXPECT_EQ(session().groupCount(), 5u);
 }
 
-TEST_F(MainWindowMarkingTest, theRemovalSheetOpensOnTheStorePrunedToTheLocations)
+TEST_F(MainWindowMarkingTest, theRemovalSheetOpensOnTheStorePrunedToTheLocationsWithItsFilesCounted)
 {
     writeGroups();
     launchAndScan({QStringLiteral("p/0"), QStringLiteral("p/1")});
-    for (const char* group : {"p/0", "p/1"}) {
-        const QString folder = filesPath(QString::fromLatin1(group));
-        ASSERT_TRUE(m_controller->db()->trashFile(folder + QStringLiteral("/second.bin"), folder + QStringLiteral("/first.bin")));
-    }
-    // Without the refresh the removal asks for: the sheet prunes by itself.
     ScanLocationTableViewController& locations = m_controller->scanLocationTableViewController();
-    locations.setDelegate(nullptr);
-    locations.setSelectedRows({1});
-    locations.removeDirectory();
-    locations.setDelegate(m_controller.get());
+    const struct {
+        const char* name;
+        // Staged behind the window's back: only a count made for the sheet knows of them.
+        QStringList staged;
+        // Without the refresh the removal asks for: the sheet prunes by itself.
+        bool removesLocation;
+        QStringList listed;
+    } cases[] = {
+        {"a location removed", {QStringLiteral("p/0/second.bin"), QStringLiteral("p/1/second.bin")}, true,
+         {QStringLiteral("p/0/second.bin")}},
+        {"the same locations", {QStringLiteral("p/0/first.bin")}, false,
+         {QStringLiteral("p/0/first.bin"), QStringLiteral("p/0/second.bin")}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        for (const QString& file : testCase.staged)
+            ASSERT_TRUE(m_controller->db()->trashFile(filesPath(file), QString()));
+        if (testCase.removesLocation) {
+            locations.setDelegate(nullptr);
+            locations.setSelectedRows({1});
+            locations.removeDirectory();
+            locations.setDelegate(m_controller.get());
+        }
 
-    m_controller->displayTrashSheet();
-    EXPECT_FALSE(m_controller->trashSheet()) << "the sheet opened before the store was pruned";
-    // A refresh asked for meanwhile waits for the sheet.
-    m_controller->onUpdateDuplicatesListNotification();
-    TrashSheetController* controller = openRemovalSheet();
-    ASSERT_TRUE(controller);
-    ASSERT_EQ(controller->deletedFiles().size(), 1);
-    EXPECT_EQ(controller->deletedFiles().first()->name(), filesPath(QStringLiteral("p/0/second.bin")));
-    EXPECT_EQ(m_controller->numOfTrashFiles(), 1u);
-    EXPECT_EQ(session().groupCount(), 2u);
+        m_controller->displayTrashSheet();
+        EXPECT_FALSE(m_controller->trashSheet()) << "the sheet opened before the store was pruned";
+        // A refresh asked for meanwhile waits for the sheet.
+        m_controller->onUpdateDuplicatesListNotification();
+        TrashSheetController* controller = openRemovalSheet();
+        ASSERT_TRUE(controller);
+        QStringList listed;
+        for (const FileItemPtr& file : controller->deletedFiles())
+            listed.append(file->name());
+        listed.sort();
+        QStringList expected;
+        for (const QString& file : testCase.listed)
+            expected.append(filesPath(file));
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(m_controller->numOfTrashFiles(), static_cast<std::uint64_t>(expected.size()));
+        // So does one asked for while it is open: its workers use the store.
+        m_controller->onUpdateDuplicatesListNotification();
+        EXPECT_FALSE(m_controller->isBusy()) << "the store was pruned under the sheet";
 
-    controller->close();
-    ASSERT_TRUE(waitFor(&MainWindowController::resultsLoaded));
+        controller->close();
+        ASSERT_TRUE(waitFor(&MainWindowController::resultsLoaded));
+    }
     EXPECT_EQ(session().groupCount(), 0u);
 }
 

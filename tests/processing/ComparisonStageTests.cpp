@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,15 @@ void addRows(PairsiftDatabase& store, const std::vector<FileItemPtr>& items)
 QByteArray sha1Of(const QByteArray& content)
 {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha1);
+}
+
+// The store file's change counter (header bytes 24 to 27), read without SQLite: it moves with every
+// committed write.
+quint32 changeCounter(const QString& storePath)
+{
+    QFile file(storePath);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(28) : QByteArray();
+    return header.size() == 28 ? qFromBigEndian<quint32>(header.constData() + 24) : 0;
 }
 
 // Eight bytes whose MurmurHash3 is 0: like every other value a key, not a failure.
@@ -160,10 +170,20 @@ TEST(ReliableStage, aDigestIsStoredWithinASecondWhileTheNextFileIsStillBeingHash
     const auto items = countedItems(tree, {{"a", content}, {"b", content}, {"c", content}});
     addRows(*store, items);
     ProcessingStageSHA1 stage(QStringLiteral("reliable"), nullptr, nullptr, store);
-    const auto storedCount = [&store] {
-        std::uint64_t stored = 0;
-        for (const QByteArray& digest : storedDigests(*store))
-            stored += digest.isEmpty() ? 0 : 1;
+    // The stage's store takes one thread at a time, and its clock writes meanwhile: the digests are read
+    // through a connection of their own, and only once a write was committed since the last read. A read
+    // while the clock begins its batch would make the batch fail as locked.
+    const std::shared_ptr<PairsiftDatabase> reader = temporaryStore(tree);
+    const QString storeFile = store->path();
+    quint32 readAtCounter = changeCounter(storeFile);
+    std::uint64_t stored = 0;
+    const auto storedCount = [&] {
+        const quint32 counter = changeCounter(storeFile);
+        std::uint64_t rows = 0;
+        if (counter != readAtCounter && reader->enumerateFilesWithDigest([&rows](auto&&...) { ++rows; })) {
+            readAtCounter = counter;
+            stored = rows;
+        }
         return stored;
     };
     Clock::time_point handedOver;
