@@ -182,20 +182,29 @@ bool MainWindowController::initDatabase(StoreFailure& failure)
 
 void MainWindowController::recoverInterruptedRemovals()
 {
-    // The store's work like any other: the first load, a scan and the commands that write the store wait
-    // for it.
-    runOnStoreQueue(
-        [logger = m_logger](PairsiftDatabase& db) {
-            const QList<StagedPlace> places = stagedPlaces(db);
+    // The commands that touch staged files wait for it; the results, which it does not change, do not.
+    m_isRecoveringRemovals = true;
+    m_storeQueue->async([this, db = m_db, logger = m_logger] {
+        const RunOutcome outcome = outcomeOf([&] {
+            const QList<StagedPlace> places = stagedPlaces(*db);
             pairsift::recoverInterruptedRemovals(places, logger);
             QStringList paths;
             for (const StagedPlace& place : places)
                 paths.append(place.path);
             for (const QString& info : removeUnmovedTrashInfo(paths))
                 logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
-            return true;
-        },
-        [this](bool) { Q_EMIT commandStateChanged(); });
+            return RunOutcome::finished();
+        });
+        if (outcome.hasFailed())
+            logError(logger, "%@", outcome.reason());
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_isRecoveringRemovals = false;
+                Q_EMIT commandStateChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindowController::closeDatabase()

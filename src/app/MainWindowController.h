@@ -171,7 +171,10 @@ public:
     // The commands that write the store (Scan, Clear, staging, Delete, removing a location, the removal
     // sheet) run only while this is true: not during a scan, whose transaction holds the store's one
     // connection, not while results load, and not while the store queue works.
-    bool areStoreCommandsEnabled() const { return !m_isScanning && !m_busy && m_storeWorkCount == 0; }
+    bool areStoreCommandsEnabled() const
+    {
+        return !m_isScanning && !m_busy && m_storeWorkCount == 0 && !m_isRecoveringRemovals;
+    }
     bool canStartScan() const;
 
     // --- Status texts ---
@@ -338,6 +341,8 @@ private:
     std::optional<QStringList> m_prunedLocationPaths;
     // Bulk work on the store queue whose answer has not been applied yet, and a load asked for meanwhile.
     int m_storeWorkCount = 0;
+    // The start-up recovery of interrupted removals is still putting files back.
+    bool m_isRecoveringRemovals = false;
     bool m_isLoadPending = false;
     std::uint64_t m_scannedFileCount = 0;
     QElapsedTimer m_processingStart;
