@@ -2,7 +2,6 @@
 
 #include "model/FileItem.h"
 #include "platform/SerialQueue.h"
-#include "store/PairsiftDatabase.h"
 #include "support/logging/SOLogger.h"
 
 #include <algorithm>
@@ -11,7 +10,16 @@ namespace pairsift {
 
 DigestBatchWriter::DigestBatchWriter(std::shared_ptr<PairsiftDatabase> db, SOLoggerPtr logger,
     std::chrono::milliseconds interval)
-    : m_db(std::move(db))
+    : DigestBatchWriter(
+          [db = std::move(db)](std::size_t count, const auto& digestAt) {
+              return db && db->updateFiles(count, digestAt);
+          },
+          std::move(logger), interval)
+{
+}
+
+DigestBatchWriter::DigestBatchWriter(WriteBatch writeBatch, SOLoggerPtr logger, std::chrono::milliseconds interval)
+    : m_writeBatch(std::move(writeBatch))
     , m_logger(std::move(logger))
     , m_interval(interval)
     , m_clock(std::make_unique<SerialQueue>(QStringLiteral("com.lanternforges.Pairsift.digests")))
@@ -26,10 +34,10 @@ DigestBatchWriter::~DigestBatchWriter()
 
 bool DigestBatchWriter::add(std::shared_ptr<const FileItem> file, const Sha1Digest& digest)
 {
+    const std::lock_guard lock(m_mutex);
     // The run has failed: a later batch must not store what it hashed after that.
     if (m_hasFailed)
         return false;
-    const std::lock_guard lock(m_mutex);
     m_pending.push_back({std::move(file), digest});
     return true;
 }
@@ -44,7 +52,7 @@ bool DigestBatchWriter::finish()
         m_stopped.notify_all();
         m_clock.reset();
     }
-    return writePending() && !m_hasFailed;
+    return writePending();
 }
 
 // Digest clock's thread; blocks until finish(). A failed write is logged and remembered. The interval
@@ -68,6 +76,8 @@ bool DigestBatchWriter::writePending()
     std::deque<Pending> batch;
     {
         const std::lock_guard lock(m_mutex);
+        if (m_hasFailed)
+            return false;
         batch.swap(m_pending);
     }
     if (batch.empty())
@@ -83,10 +93,15 @@ bool DigestBatchWriter::writePending()
         return PairsiftDatabase::EncodedDigest{pending.file->encodedName(), pending.digest.toByteArray()};
     };
     // Without its digests the store's results would silently lack these files: the run fails.
-    if (m_db && m_db->updateFiles(batch.size(), digestAt))
+    if (m_writeBatch(batch.size(), digestAt))
         return true;
-    // Refused before it is logged: no digest is taken once the failure can be read.
-    m_hasFailed = true;
+    {
+        // Refused before it is logged: no digest is taken once the failure can be read, and none that
+        // came while the batch was being written is kept.
+        const std::lock_guard lock(m_mutex);
+        m_hasFailed = true;
+        m_pending.clear();
+    }
     logError(m_logger, "Unable to store the SHA1 of %lu files in database", static_cast<unsigned long>(batch.size()));
     return false;
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 #include "model/Sha1Digest.h"
+#include "store/PairsiftDatabase.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace pairsift {
 
 class FileItem;
-class PairsiftDatabase;
 class SerialQueue;
 class SOLogger;
 using SOLoggerPtr = std::shared_ptr<SOLogger>;
@@ -26,7 +27,13 @@ using SOLoggerPtr = std::shared_ptr<SOLogger>;
 // A waiting digest costs its file's handle and 20 bytes: the path is composed only as it is written.
 class DigestBatchWriter {
 public:
+    // Writes one batch as the store's updateFiles() does: all of it, or nothing and false.
+    using WriteBatch =
+        std::function<bool(std::size_t count, const std::function<PairsiftDatabase::EncodedDigest(std::size_t)>& digestAt)>;
+
     DigestBatchWriter(std::shared_ptr<PairsiftDatabase> db, SOLoggerPtr logger, std::chrono::milliseconds interval);
+    // Tests: batches go to `writeBatch` instead of a store.
+    DigestBatchWriter(WriteBatch writeBatch, SOLoggerPtr logger, std::chrono::milliseconds interval);
     // finish() unless it ran.
     ~DigestBatchWriter();
     DigestBatchWriter(const DigestBatchWriter&) = delete;
@@ -42,9 +49,10 @@ private:
     void tick();
     bool writePending();
 
-    std::shared_ptr<PairsiftDatabase> m_db;
+    WriteBatch m_writeBatch;
     SOLoggerPtr m_logger;
     std::chrono::milliseconds m_interval;
+    // Guards the stop, the pending digests and the failure.
     std::mutex m_mutex;
     std::condition_variable m_stopped;
     bool m_isStopping = false;
@@ -56,7 +64,7 @@ private:
     std::deque<Pending> m_pending;
     // One write at a time: the store's statement serves one use at once.
     std::mutex m_writeMutex;
-    std::atomic<bool> m_hasFailed{false};
+    bool m_hasFailed = false;
     std::unique_ptr<SerialQueue> m_clock;
 };
 

@@ -33,7 +33,8 @@ using ChunkDoneBlock = std::function<bool(quint64 bytesDone, quint64 bytesTotal)
 // outside sees what a read on the loop's own thread would have shown. The helpers stay at most a window
 // of files ahead of the loop, which bounds the memory of what waits to be taken and leaves the loop its
 // share of the processor. A stop is a flag the helpers check after every chunk; whatever they computed
-// past it is dropped with this object.
+// past it is dropped with this object. Every state a thread is woken for is published sequentially
+// consistent: the standard library may otherwise skip the wake-up, and the thread sleeps for ever.
 class StageReadAhead {
 public:
     using ContentKey = std::function<std::optional<FileGroupKey>(const FileItem&, const HashProgressBlock&)>;
@@ -63,14 +64,15 @@ public:
     StageReadAhead& operator=(const StageReadAhead&) = delete;
 
     // The file at `index`; every index is taken once, in increasing order. After a stop asked by
-    // `chunkDone`, the helpers stop too.
+    // `chunkDone`, the helpers stop too. After any stop, a file that was not read to its end is answered
+    // as cancelled, without a key.
     StageContent take(std::size_t index, const ChunkDoneBlock& chunkDone);
-    // No helper starts another chunk or file.
+    // No helper starts another chunk or file; a take() waiting for its file wakes.
     void stop();
 
 private:
     struct Slot {
-        // Chunks read, times two, plus one once the key is final.
+        // Chunks read and flags (see StageReadAhead.cpp); 0 while the slot is free.
         std::atomic<std::uint32_t> state{0};
         std::uint64_t bytesTotal = 0;
         std::optional<FileGroupKey> key;

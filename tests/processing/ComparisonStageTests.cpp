@@ -11,11 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 namespace pairsift::test {
@@ -30,15 +28,6 @@ void addRows(PairsiftDatabase& store, const std::vector<FileItemPtr>& items)
 QByteArray sha1Of(const QByteArray& content)
 {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha1);
-}
-
-// The store file's change counter (header bytes 24 to 27), read without SQLite: it moves with every
-// committed write.
-quint32 changeCounter(const QString& storePath)
-{
-    QFile file(storePath);
-    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(28) : QByteArray();
-    return header.size() == 28 ? qFromBigEndian<quint32>(header.constData() + 24) : 0;
 }
 
 // Eight bytes whose MurmurHash3 is 0: like every other value a key, not a failure.
@@ -152,60 +141,6 @@ TEST(ReliableStage, digestsTheStoreRefusesFailTheStage)
 
     EXPECT_TRUE(stage.hasFailed());
     EXPECT_EQ(log.levelledLines(), QStringList{QStringLiteral("Error: Unable to store the SHA1 of 2 files in database")});
-}
-
-// A file's first chunk is held until the digest of the file before it is in the store: only the batch's own
-// clock can write it then, since no digest is handed over while the hold lasts. The hold lasts as long as
-// the store needs, and the time from hand-over to store must be one interval and a margin for a busy
-// machine: a clock that waits for the next file, or a period of 1.7 s, exceeds it.
-TEST(ReliableStage, aDigestIsStoredWithinASecondWhileTheNextFileIsStillBeingHashed)
-{
-    using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    constexpr milliseconds longestWait = ProcessingStageSHA1::batchInterval + milliseconds(500);
-    TemporaryTree tree;
-    const std::shared_ptr<PairsiftDatabase> store = temporaryStore(tree);
-    const QByteArray content = patternBytes(2 * Chunk, 8);
-    // The second digest comes after the clock has written once, so the clock's period counts, not only its start.
-    const auto items = countedItems(tree, {{"a", content}, {"b", content}, {"c", content}});
-    addRows(*store, items);
-    ProcessingStageSHA1 stage(QStringLiteral("reliable"), nullptr, nullptr, store);
-    // The stage's store takes one thread at a time, and its clock writes meanwhile: the digests are read
-    // through a connection of their own, and only once a write was committed since the last read. A read
-    // while the clock begins its batch would make the batch fail as locked.
-    const std::shared_ptr<PairsiftDatabase> reader = temporaryStore(tree);
-    const QString storeFile = store->path();
-    quint32 readAtCounter = changeCounter(storeFile);
-    std::uint64_t stored = 0;
-    const auto storedCount = [&] {
-        const quint32 counter = changeCounter(storeFile);
-        std::uint64_t rows = 0;
-        if (counter != readAtCounter && reader->enumerateFilesWithDigest([&rows](auto&&...) { ++rows; })) {
-            readAtCounter = counter;
-            stored = rows;
-        }
-        return stored;
-    };
-    Clock::time_point handedOver;
-    std::vector<milliseconds> waits;
-
-    stage.processFiles(groupingOf({items}), 0, 3, [&](const QString&, const FileItemPtr&, StageProgressInfo info, bool*) {
-        if (info.doneCount == 0)
-            return;
-        // The digest of the file before was handed over just before this file's first progress call.
-        if (info.fileBytesDone == 0) {
-            handedOver = Clock::now();
-        } else if (info.fileBytesDone == static_cast<std::uint64_t>(Chunk)) {
-            EXPECT_TRUE(waitUntil([&] { return storedCount() == info.doneCount; })) << info.doneCount;
-            waits.push_back(std::chrono::duration_cast<milliseconds>(Clock::now() - handedOver));
-        }
-    });
-
-    EXPECT_FALSE(stage.hasFailed());
-    EXPECT_EQ(storedCount(), 3u);
-    ASSERT_EQ(waits.size(), 2u);
-    for (std::size_t index = 0; index < waits.size(); ++index)
-        EXPECT_LE(waits[index].count(), longestWait.count()) << "digest " << index;
 }
 
 // The first file has no row, so the first batch fails while the second file is held; the second file's

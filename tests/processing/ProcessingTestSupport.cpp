@@ -54,6 +54,28 @@ std::vector<FileItemPtr> itemsNamed(const QStringList& names)
     return items;
 }
 
+std::vector<FileItemPtr> numberedItems(std::size_t count)
+{
+    QStringList names;
+    for (std::size_t index = 0; index < count; ++index)
+        names.append(QStringLiteral("/n/%1").arg(index));
+    return itemsNamed(names);
+}
+
+std::uint64_t numberOf(const FileItem& item)
+{
+    return item.name().mid(3).toULongLong();
+}
+
+std::vector<const FileItem*> pointersTo(const std::vector<FileItemPtr>& items)
+{
+    std::vector<const FileItem*> files;
+    files.reserve(items.size());
+    for (const FileItemPtr& item : items)
+        files.push_back(item.get());
+    return files;
+}
+
 std::vector<QStringList> namesByGroup(const FileGrouping& grouping)
 {
     std::vector<QStringList> groups;

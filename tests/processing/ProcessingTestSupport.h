@@ -33,6 +33,12 @@ std::vector<FileItemPtr> countedItems(const TemporaryTree& tree, const QList<std
 FileGrouping groupingOf(const std::vector<std::vector<FileItemPtr>>& groups);
 // Items for the paths, without touching the file system.
 std::vector<FileItemPtr> itemsNamed(const QStringList& names);
+// Items "/n/0", "/n/1", … without touching the file system.
+std::vector<FileItemPtr> numberedItems(std::size_t count);
+// The number in the name of an item numberedItems() made.
+std::uint64_t numberOf(const FileItem& item);
+// The items as the read-ahead takes them.
+std::vector<const FileItem*> pointersTo(const std::vector<FileItemPtr>& items);
 // The names of the files of each group, each group and the list of groups sorted.
 std::vector<QStringList> namesByGroup(const FileGrouping& grouping);
 

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 namespace pairsift::test {
 namespace {
@@ -51,7 +53,7 @@ std::optional<FileGroupKey> numberModuloThree(const FileItem& file, const HashPr
     chunkProgress(10, 10, &stop);
     if (stop)
         return std::nullopt;
-    return FileGroupKey(file.name().mid(3).toULongLong() % 3);
+    return FileGroupKey(numberOf(file) % 3);
 }
 
 // Files named "…endless…" report chunks until asked to stop; the others are one chunk long and all have
@@ -68,14 +70,6 @@ std::optional<FileGroupKey> endlessOrOne(const FileItem& file, const HashProgres
         if (!isEndless)
             return FileGroupKey(std::uint64_t{1});
     }
-}
-
-std::vector<FileItemPtr> numberedItems(std::size_t count)
-{
-    QStringList names;
-    for (std::size_t index = 0; index < count; ++index)
-        names.append(QStringLiteral("/n/%1").arg(index));
-    return itemsNamed(names);
 }
 
 struct WindowCase {
@@ -104,7 +98,7 @@ TEST_P(ReadAheadWindow, takesEveryFileInOrderWithItsOwnKey)
     EXPECT_EQ(output.count(), test.expectedOutput);
     for (const auto& [key, files] : output.fileGroups()) {
         for (const FileItemPtr& file : files)
-            EXPECT_EQ(file->name().mid(3).toULongLong() % 3, key.number());
+            EXPECT_EQ(numberOf(*file) % 3, key.number());
     }
     // Before each file its own call, then its chunk: the replay follows the loop's order.
     for (std::size_t call = 0; call + 1 < recorder.calls().size(); call += 2) {
@@ -196,32 +190,37 @@ TEST(ReadAheadPipeline, anExceptionInAStageFailsTheRun)
     }
 }
 
+// Options for a window of `window` files whose helper, once it finds no room, opens `atWait` and waits
+// for `resume` before it sleeps.
+StageReadAhead::Options heldBeforeRoomWait(std::uint32_t window, Gate& atWait, const Gate& resume)
+{
+    StageReadAhead::Options options;
+    options.window = window;
+    options.beforeRoomWait = [&atWait, &resume](std::uint32_t) {
+        atWait.open();
+        resume.wait();
+    };
+    return options;
+}
+
 // A helper that found no room is held between that look and its wait while the loop takes every file
 // before it; it must still wake and read its file, or the loop would wait for it for ever.
 TEST(ReadAheadRoom, aHelperHeldBeforeItsWaitWakesOnceTheLoopMakesRoom)
 {
     constexpr std::uint32_t window = 4;
     const auto items = numberedItems(window + 2);
-    std::vector<const FileItem*> files;
-    for (const FileItemPtr& item : items)
-        files.push_back(item.get());
+    const std::vector<const FileItem*> files = pointersTo(items);
     Gate atWait;
     Gate drained;
     Gate beyondWindowRead;
     ReaderTeam team(1);
-    StageReadAhead::Options options;
-    options.window = window;
-    options.beforeRoomWait = [&](std::uint32_t) {
-        atWait.open();
-        drained.wait();
-    };
     StageReadAhead readAhead(files, team,
         [&](const FileItem& file, const HashProgressBlock&) {
             if (&file == files[window])
                 beyondWindowRead.open();
-            return std::optional<FileGroupKey>(FileGroupKey(file.name().mid(3).toULongLong()));
+            return std::optional<FileGroupKey>(FileGroupKey(numberOf(file)));
         },
-        options);
+        heldBeforeRoomWait(window, atWait, drained));
 
     ASSERT_TRUE(atWait.wait());
     for (std::uint32_t index = 0; index < window; ++index)
@@ -236,6 +235,40 @@ TEST(ReadAheadRoom, aHelperHeldBeforeItsWaitWakesOnceTheLoopMakesRoom)
     }
     for (std::uint32_t index = window; index < files.size(); ++index)
         EXPECT_EQ(readAhead.take(index, {}).key, FileGroupKey(std::uint64_t{index}));
+}
+
+// The only helper is held at the file past the window while the loop waits for that file on a thread of
+// its own; a stop must then answer the file as stopped instead of leaving the loop asleep, and the
+// helper must not start the file once the stop is made.
+TEST(ReadAheadRoom, aStopWakesTheLoopWaitingForAFileNoHelperWillRead)
+{
+    constexpr std::uint32_t window = 4;
+    const auto items = numberedItems(window + 1);
+    Gate atWait;
+    Gate resume;
+    std::atomic<bool> isBeyondWindowRead{false};
+    ReaderTeam team(1);
+    StageReadAhead readAhead(pointersTo(items), team,
+        [&](const FileItem& file, const HashProgressBlock&) {
+            isBeyondWindowRead = isBeyondWindowRead || numberOf(file) == window;
+            return std::optional<FileGroupKey>(FileGroupKey(numberOf(file)));
+        },
+        heldBeforeRoomWait(window, atWait, resume));
+    ASSERT_TRUE(atWait.wait());
+    for (std::uint32_t index = 0; index < window; ++index)
+        ASSERT_EQ(readAhead.take(index, {}).key, FileGroupKey(std::uint64_t{index}));
+
+    auto lastTake = std::async(std::launch::async, [&] { return readAhead.take(window, {}); });
+    // Most often the loop is asleep by now; a stop that comes first must answer the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    readAhead.stop();
+    resume.open();
+
+    ASSERT_EQ(lastTake.wait_for(hangLimit), std::future_status::ready) << "the stop left the loop asleep";
+    const StageContent content = lastTake.get();
+    EXPECT_TRUE(content.cancelled);
+    EXPECT_FALSE(content.key);
+    EXPECT_FALSE(isBeyondWindowRead);
 }
 
 } // namespace
