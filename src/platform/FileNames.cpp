@@ -99,23 +99,16 @@ bool moveToPrivateName(int fromFolder, const char* from, int toFolder, const cha
     return isFlagRefused(errno) && renameOnceFree(fromFolder, from, toFolder, to);
 }
 
-bool moveToVisibleName(int fromFolder, const char* from, int toFolder, const char* to, bool* isAlsoAtTarget)
+bool moveToVisibleName(int fromFolder, const char* from, int toFolder, const char* to)
 {
-    if (isAlsoAtTarget)
-        *isAlsoAtTarget = false;
     const NameCalls& calls = nameCalls();
     if (calls.renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return true;
     if (!isFlagRefused(errno))
         return false;
     // A link fails with EEXIST whatever arrived at the name: the one move that cannot replace a save.
-    if (calls.linkat(fromFolder, from, toFolder, to) == 0) {
-        if (calls.unlinkat(fromFolder, from) == 0)
-            return true;
-        if (isAlsoAtTarget)
-            *isAlsoAtTarget = true;
-        return false;
-    }
+    if (calls.linkat(fromFolder, from, toFolder, to) == 0)
+        return calls.unlinkat(fromFolder, from) == 0;
     return isLinkRefused(errno) && renameOnceFree(fromFolder, from, toFolder, to);
 }
 

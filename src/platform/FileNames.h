@@ -52,10 +52,10 @@ bool moveToPrivateName(int fromFolder, const char* from, int toFolder, const cha
 // Moves a private name to one the user sees, where another program may save at any moment: what it puts
 // there is never replaced (EEXIST). Without the no-replace flag a hard link is made and the private name
 // removed; without hard links either, one plain rename once `to` is seen free. False with errno set when
-// it failed: nothing has moved, or, with `isAlsoAtTarget` set, the link was made but the private name could
-// not be removed: the file then has both names, and the visible one is never unlinked to undo it (another
-// program's save may be there by then).
-bool moveToVisibleName(int fromFolder, const char* from, int toFolder, const char* to, bool* isAlsoAtTarget = nullptr);
+// it failed: nothing has moved, or the link was made but the private name could not be removed. The file
+// then has both names, and the visible one is never unlinked to undo it: another program's save may be
+// there by then. The next recovery removes the private one.
+bool moveToVisibleName(int fromFolder, const char* from, int toFolder, const char* to);
 
 // Removes one name of the open folder: a file or a link, never a folder.
 bool removeName(int folder, const char* name);
