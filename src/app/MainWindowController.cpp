@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationQueue.h"
 #include "removal/InterruptedRemovals.h"
+#include "removal/PermanentDeletions.h"
 #include "removal/TrashSheetController.h"
 #include "removal/views/TrashSheet.h"
 #include "platform/desktop/Trash.h"
@@ -191,6 +192,7 @@ void MainWindowController::recoverInterruptedRemovals()
             QStringList paths;
             for (const StagedPlace& place : places)
                 paths.append(place.path);
+            PermanentDeletions::keepOnly(QSet<QString>(paths.cbegin(), paths.cend()));
             for (const QString& info : removeUnmovedTrashInfo(paths))
                 logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
             return RunOutcome::finished();

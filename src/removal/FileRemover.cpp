@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "removal/InterruptedRemovals.h"
+#include "removal/PermanentDeletions.h"
 #include "support/logging/SOLogger.h"
 
 #include <QDir>
@@ -60,6 +61,10 @@ std::optional<RemovalResult> FileRemover::verdict(const RemovalCheck& check, con
         // A run that ended before the store heard of it: the file is where this program sent it.
         if (check.folder() >= 0 && m_fileSystem.isInTrash && m_fileSystem.isInTrash(check.folder(), path)) {
             logInfo(m_logger, "File '%@' is already in the Trash", path);
+            return RemovalResult{RemovalOutcome::Removed, {}, {}};
+        }
+        if (PermanentDeletions::contains(path)) {
+            logInfo(m_logger, "File '%@' was already deleted", path);
             return RemovalResult{RemovalOutcome::Removed, {}, {}};
         }
         logInfo(m_logger, "File '%@' is no longer at its place", path);
@@ -158,6 +163,8 @@ std::optional<RemovalResult> FileRemover::deleteAside(RemovalCheck& check, const
 {
     if (!check.isUnchanged(check.aside()))
         return changed(path);
+    if (!PermanentDeletions::record(path))
+        logWarning(m_logger, "Unable to note the permanent deletion of '%@'", path);
     if (!removeName(check.folder(), check.aside().constData()))
         return deleteFailure(path, qt_error_string(errno));
     // Another program may have deleted the kept copy in the microseconds since the last look: the content

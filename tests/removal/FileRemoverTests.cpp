@@ -5,6 +5,7 @@
 #include "RemovalTestSupport.h"
 #include "model/ContentOpen.h"
 #include "photolibs/ContainerType.h"
+#include "removal/PermanentDeletions.h"
 #include "removal/RemovalCheck.h"
 #include "testkit/LogCapture.h"
 #include "testkit/TemporaryTree.h"
@@ -440,6 +441,12 @@ TEST_F(FileRemoverTest, aFileNoLongerAtItsPlaceIsTakenOffTheListUnlessTheTrashHa
     ASSERT_EQ(run(Action::Delete).outcome, RemovalOutcome::Removed);
     EXPECT_EQ(run(Action::Delete).outcome, RemovalOutcome::Removed);
     EXPECT_TRUE(log().has(QStringLiteral("Info: File '%1' is already in the Trash").arg(staged)));
+    // The same after a permanent deletion; a file gone by other hands is not counted as removed.
+    prepare();
+    ASSERT_EQ(run(Action::DeleteMarked).outcome, RemovalOutcome::Removed);
+    EXPECT_EQ(run(Action::DeleteMarked).outcome, RemovalOutcome::Removed);
+    PermanentDeletions::keepOnly({});
+    EXPECT_EQ(run(Action::DeleteMarked).outcome, RemovalOutcome::NoLongerThere);
     // A name the store could not keep as the disk's bytes cannot be told gone.
     prepare();
     file->setName(tree().path(QStringLiteral("copies/bad") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".txt")));
