@@ -183,29 +183,35 @@ bool MainWindowController::initDatabase(StoreFailure& failure)
 
 void MainWindowController::recoverInterruptedRemovals()
 {
-    // The commands that touch staged files wait for it; the results, which it does not change, do not.
+    // The commands that touch staged files wait for all of it; the first load waits only for the read of
+    // the staged rows, the store's part.
     m_isRecoveringRemovals = true;
-    m_storeQueue->async([this, db = m_db, logger = m_logger] {
-        const RunOutcome outcome = outcomeOf([&] {
-            const QList<StagedPlace> places = stagedPlaces(*db);
-            pairsift::recoverInterruptedRemovals(places, logger);
-            QStringList paths;
-            for (const StagedPlace& place : places)
-                paths.append(place.path);
-            PermanentDeletions::keepOnly(QSet<QString>(paths.cbegin(), paths.cend()));
-            for (const QString& info : removeUnmovedTrashInfo(paths))
-                logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
-            return RunOutcome::finished();
+    auto places = std::make_shared<QList<StagedPlace>>();
+    runOnStoreQueue([places](PairsiftDatabase& db) {
+        *places = stagedPlaces(db);
+        return true;
+    }, [this, places](bool) {
+        m_storeQueue->async([this, places, logger = m_logger] {
+            const RunOutcome outcome = outcomeOf([&] {
+                pairsift::recoverInterruptedRemovals(*places, logger);
+                QStringList paths;
+                for (const StagedPlace& place : std::as_const(*places))
+                    paths.append(place.path);
+                PermanentDeletions::keepOnly(QSet<QString>(paths.cbegin(), paths.cend()));
+                for (const QString& info : removeUnmovedTrashInfo(paths))
+                    logInfo(logger, "Removed the Trash's information file '%@' of a file that never reached the Trash", info);
+                return RunOutcome::finished();
+            });
+            if (outcome.hasFailed())
+                logError(logger, "%@", outcome.reason());
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_isRecoveringRemovals = false;
+                    Q_EMIT commandStateChanged();
+                },
+                Qt::QueuedConnection);
         });
-        if (outcome.hasFailed())
-            logError(logger, "%@", outcome.reason());
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_isRecoveringRemovals = false;
-                Q_EMIT commandStateChanged();
-            },
-            Qt::QueuedConnection);
     });
 }
 
