@@ -29,21 +29,21 @@ TEST(InterruptedRemovals, theFileSetAsideTakesBackOnlyAnEmptyPathOrTheRemovalsOw
     struct Case {
         const char* name;
         // What stands at the path when the removal is recovered.
-        std::function<void(const TemporaryTree& tree, const QString& path, const QString& kept)> atPath;
+        std::function<void(const TemporaryTree& tree, const QString& kept)> atPath;
         bool isPutBack;
     };
     const QList<Case> cases = {
-        {"nothing", [](const TemporaryTree&, const QString&, const QString&) {}, true},
-        {"the link the removal made", [](const TemporaryTree& tree, const QString&, const QString& kept) {
+        {"nothing", [](const TemporaryTree&, const QString&) {}, true},
+        {"the link the removal made", [](const TemporaryTree& tree, const QString& kept) {
              tree.makeSymlink(QStringLiteral("copies/copy.txt"), kept);
          }, true},
-        {"a link of the user's", [](const TemporaryTree& tree, const QString&, const QString&) {
+        {"a link of the user's", [](const TemporaryTree& tree, const QString&) {
              tree.makeSymlink(QStringLiteral("copies/copy.txt"), tree.path(QStringLiteral("elsewhere.txt")));
          }, false},
-        {"a new file", [](const TemporaryTree& tree, const QString&, const QString&) {
+        {"a new file", [](const TemporaryTree& tree, const QString&) {
              tree.writeFile(QStringLiteral("copies/copy.txt"), "saved since");
          }, false},
-        {"a folder", [](const TemporaryTree& tree, const QString&, const QString&) {
+        {"a folder", [](const TemporaryTree& tree, const QString&) {
              tree.makeFolder(QStringLiteral("copies/copy.txt"));
          }, false},
     };
@@ -55,7 +55,7 @@ TEST(InterruptedRemovals, theFileSetAsideTakesBackOnlyAnEmptyPathOrTheRemovalsOw
         const QString path = tree.path(QStringLiteral("copies/copy.txt"));
         const QString aside = QFile::decodeName(asidePath(QFile::encodeName(path)));
         tree.writeFile(QStringLiteral("copies/") + QFileInfo(aside).fileName(), "same");
-        c.atPath(tree, path, kept);
+        c.atPath(tree, kept);
         const QString before = test::linkTarget(path);
 
         recoverInterruptedRemovals({{path, kept}}, log.logger());

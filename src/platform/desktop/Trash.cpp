@@ -25,11 +25,16 @@ constexpr int maximumAttempts = 10000;
 // An extension longer than this is part of the name, not a type.
 constexpr qsizetype maximumExtensionLength = 16;
 
-// The name in the trash on the given attempt: the original name first, then "name 2.ext", "name 3.ext"…,
-// each shortened to what the info folder takes with its suffix, with its extension kept.
-QByteArray trashName(const TrashFolder& trash, const QByteArray& path, int attempt)
+// The longest name in "files": its info file adds a suffix.
+qsizetype entryNameLimit(const TrashFolder& trash)
 {
-    const qsizetype limit = nameLimit(trash.info()) - infoSuffix.size();
+    return nameLimit(trash.info()) - infoSuffix.size();
+}
+
+// The name in the trash on the given attempt: the original name first, then "name 2.ext", "name 3.ext"…,
+// each shortened to `limit` bytes with its extension kept.
+QByteArray trashName(const QByteArray& path, int attempt, qsizetype limit)
+{
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
     const bool hasExtension = dot > 0 && name.size() - dot <= maximumExtensionLength;
@@ -58,8 +63,9 @@ int moveInto(const TrashFolder& trash, int folder, const QByteArray& name, const
     const std::function<bool()>& mayMove, Error* error)
 {
     const QByteArray info = infoText(trash.recordedPath(folder, encodedPath));
+    const qsizetype limit = entryNameLimit(trash);
     for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
-        const QByteArray trashed = trashName(trash, encodedPath, attempt);
+        const QByteArray trashed = trashName(encodedPath, attempt, limit);
         const QByteArray infoName = trashed + infoSuffix;
         // Made exclusively: the info file reserves the name in the trash.
         int descriptor;
@@ -101,8 +107,9 @@ void forEachEntryFrom(const TrashFolder& trash, int folder, const QByteArray& pa
     const std::function<bool(const QByteArray& trashed)>& visit)
 {
     const QByteArray recorded = "Path=" + trash.recordedPath(folder, path).toPercentEncoding("/");
+    const qsizetype limit = entryNameLimit(trash);
     for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
-        const QByteArray trashed = trashName(trash, path, attempt);
+        const QByteArray trashed = trashName(path, attempt, limit);
         const FileDescriptor info(::openat(trash.info(), (trashed + infoSuffix).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!info.isOpen())
             return;
